@@ -1,0 +1,62 @@
+#pragma once
+// Input state for the current frame: the pointer (mouse, or the first touch: mouse = touch), touches,
+// keys by SDL key name, and a gamepad. Window events and scripted input (automation, tests) are
+// queued and applied at the frame's input phase by InputSystem, so both behave alike.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  Vec2 position{0, 0};       // pixels, origin top-left
+  Vec2 deltaPosition{0, 0};  // pixels since the last frame
+  TouchPhase phase = TouchPhase::Began;
+};
+
+enum class PointerAction { Down, Move, Up };
+enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight };
+enum class GamepadButton { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight };
+
+class Input {
+ public:
+  // Primary pointer (mouse button 0 or the first touch), pixels, origin top-left.
+  static Vec2 pointerPosition();
+  static Vec2 pointerDelta();
+  static bool pointerHeld();
+  static bool pointerDown();  // went down this frame
+  static bool pointerUp();    // went up this frame
+  static int touchCount();
+  static Touch touch(int index);
+
+  // Keys by SDL key name ("Space", "Escape", "Left", "A", "F11", ...); case-insensitive.
+  static bool key(std::string_view name);
+  static bool keyDown(std::string_view name);
+  static bool keyUp(std::string_view name);
+
+  static bool gamepadConnected();
+  static float gamepadAxis(GamepadAxis axis);  // -1..1 (triggers 0..1)
+  static bool gamepadButton(GamepadButton button);
+
+  // Feeding. fingerId -1 is the mouse.
+  static void queuePointer(PointerAction action, Vec2 screen, int fingerId = -1);
+  static void queueKey(std::string name, bool down);
+  static void setGamepad(bool connected);
+  static void queueGamepadAxis(GamepadAxis axis, float value);
+  static void queueGamepadButton(GamepadButton button, bool down);
+  static void reset();
+};
+
+// Applies queued input at the frame's input phase.
+class InputSystem final : public EngineSystem {
+ public:
+  void input() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// A camera component: perspective projection, culling mask, per-layer cull distances.
+#include <array>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Camera : public Behaviour {
+  ENGINE_COMPONENT(Camera)
+ public:
+  float fieldOfView = 60.f;    // vertical, degrees
+  float nearClipPlane = 0.3f;  // m
+  float farClipPlane = 1000.f; // m
+  LayerMaskBits cullingMask = Layers::Everything;
+  // Per layer: objects farther than this are not drawn (0: use farClipPlane).
+  std::array<float, 32> layerCullDistances{};
+  bool layerCullSpherical = false;  // distance from the camera instead of along its forward axis
+  Color backgroundColor{0.5f, 0.7f, 0.95f, 1.f};
+  int depth = 0;  // cameras draw in increasing depth
+
+  // The enabled camera tagged "MainCamera", else the first enabled camera; nullptr when none.
+  static Camera* main();
+
+  float aspect() const;  // Screen width / height
+  Mat4 viewMatrix() const;
+  Mat4 projectionMatrix() const;
+  // World point to screen pixels (origin top-left); z is the distance in front of the camera (m),
+  // negative behind it.
+  Vec3 worldToScreenPoint(const Vec3& world) const;
+  Ray screenPointToRay(const Vec2& screen) const;
+  // Screen pixels + distance in front (z, m) to a world point.
+  Vec3 screenToWorldPoint(const Vec3& screen) const;
+  // Whether a layer at this distance is culled by the per-layer distances.
+  bool culledByDistance(int layer, const Vec3& worldPoint) const;
+
+  void inspect(nlohmann::json& out) const override;
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
+};
+
+}  // namespace engine
