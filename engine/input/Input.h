@@ -43,6 +43,8 @@ class Input {
   static bool gamepadConnected();
   static float gamepadAxis(GamepadAxis axis);  // -1..1 (triggers 0..1)
   static bool gamepadButton(GamepadButton button);
+  static bool gamepadButtonDown(GamepadButton button);  // went down this frame
+  static bool gamepadButtonUp(GamepadButton button);    // went up this frame
 
   // Feeding. fingerId -1 is the mouse.
   static void queuePointer(PointerAction action, Vec2 screen, int fingerId = -1);
@@ -50,7 +52,13 @@ class Input {
   static void setGamepad(bool connected);
   static void queueGamepadAxis(GamepadAxis axis, float value);
   static void queueGamepadButton(GamepadButton button, bool down);
-  static void reset();
+  // Down then up: pointerDown in the frame it is applied, pointerUp in the next.
+  static void queueTap(Vec2 screen, int fingerId = -1);
+  // Lifts every held key, button, touch (Canceled) and the mouse, e.g. on focus loss or app pause.
+  static void queueReleaseAll();
+  static void reset();  // forgets all state and queued events
+
+  static constexpr int kMaxTouches = 10;
 };
 
 // Applies queued input at the frame's input phase.
