@@ -38,6 +38,7 @@ class Behaviour : public Component {
  private:
   friend class Engine;
   bool started_ = false;
+  bool routineAllowed() const;
   std::size_t slot_ = 0;  // index in the engine's behaviour list
 };
 

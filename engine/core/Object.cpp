@@ -1,0 +1,12 @@
+#include "engine/core/Object.h"
+
+#include <atomic>
+
+namespace engine {
+
+static std::atomic<std::uint64_t> g_nextId{1};
+
+Object::Object() : id_(g_nextId++), alive_(std::make_shared<int>(0)) {}
+Object::~Object() = default;
+
+}  // namespace engine
