@@ -1,0 +1,86 @@
+#pragma once
+// The camera brain sits on the object with the Camera. Every frame, after all game code has run
+// (lateUpdate), it updates the virtual cameras, picks the live one (highest priority among enabled
+// virtual cameras on active objects; ties go to the most recently activated) and, when that changes,
+// blends from the previous view to the new one over the authored time. The result is written to
+// its transform and to the Camera's fieldOfView.
+//
+// Update order: when a CameraRigSystem is added to the engine, brains update in its lateFrame,
+// after every behaviour's lateUpdate. Without one, each brain updates in its own lateUpdate (then
+// its order among other lateUpdates is the behaviours' order).
+//
+// Time: scaled by default, so a blend and a game wait of the same length (scaled seconds) end
+// together, and a paused game (time scale 0) freezes the view. Set ignoreTimeScale for a menu that
+// must animate while the game is paused.
+#include <memory>
+#include <vector>
+
+#include "engine/camera/CameraBlend.h"
+#include "engine/camera/CameraState.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Event.h"
+
+namespace engine {
+
+class CameraBrain : public Behaviour {
+  ENGINE_COMPONENT(CameraBrain)
+ public:
+  CameraBrain();
+  ~CameraBrain() override;
+
+  // Settings.
+  CameraBlendDefinition defaultBlend{CameraBlendStyle::EaseInOut, 2.f};
+  std::vector<CustomCameraBlend> customBlends;  // checked before defaultBlend
+  bool ignoreTimeScale = false;  // blend and damp in real time (s) instead of scaled time
+
+  // Run-time state.
+  VirtualCamera* activeVirtualCamera() const { return live_.get(); }
+  bool isBlending() const { return blend_ != nullptr; }
+  const CameraBlend* activeBlend() const { return blend_.get(); }
+  // The view written last frame.
+  const CameraState& currentState() const { return output_; }
+  // Raised when the live camera changes: (incoming, outgoing); either may be null.
+  Event<VirtualCamera*, VirtualCamera*> cameraActivated;
+
+  // The blend used going from `from` to `to`: the first custom blend matching both names, then
+  // one from any camera to `to`, then one from `from` to any camera, else defaultBlend.
+  CameraBlendDefinition blendFor(const VirtualCamera* from, const VirtualCamera* to) const;
+
+  // One update with `dt` seconds; the rig system (or lateUpdate) calls it once a frame.
+  void manualUpdate(float dt);
+
+  // Enabled brains on active objects.
+  static const std::vector<CameraBrain*>& enabledBrains();
+
+  void inspect(nlohmann::json& out) const override;
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
+  void lateUpdate() override;
+
+ private:
+  void switchTo(VirtualCamera* incoming);
+  void apply();
+
+  Ref<VirtualCamera> live_;
+  bool hasLive_ = false;     // a camera was live last frame (it may since have been destroyed)
+  bool outputValid_ = false;
+  std::unique_ptr<CameraBlend> blend_;
+  CameraState output_;
+  bool warnedNoCamera_ = false;
+};
+
+// Updates every enabled brain after all lateUpdates. Add it to the engine (any order among systems;
+// its lateFrame runs after the behaviours' lateUpdate).
+class CameraRigSystem final : public EngineSystem {
+ public:
+  CameraRigSystem();
+  ~CameraRigSystem() override;
+  void lateFrame() override;
+  static bool exists();  // while one exists, brains leave their lateUpdate to it
+};
+
+}  // namespace engine

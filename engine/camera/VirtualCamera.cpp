@@ -1,0 +1,184 @@
+#include "engine/camera/VirtualCamera.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<VirtualCamera*>& registry() {
+  static std::vector<VirtualCamera*> cameras;
+  return cameras;
+}
+
+std::uint64_t nextSerial() {
+  static std::uint64_t serial = 0;
+  return ++serial;
+}
+
+// Fraction of the remaining gap to close this frame so that after `damping` seconds only 1% of a
+// sudden gap remains, whatever the frame rate.
+float dampFraction(float damping, float dt) {
+  if (damping <= 0.f || dt <= 0.f) return 1.f;
+  constexpr float kLn100 = 4.60517019f;
+  return 1.f - std::exp(-kLn100 * dt / damping);
+}
+
+Quat yawOnly(const Quat& q) {
+  Vec3 f = q * Vectors::forward;
+  f.y = 0.f;
+  if (glm::dot(f, f) < 1e-8f) {  // looking straight up or down: take the yaw from its up vector
+    f = q * Vectors::up;
+    f.y = 0.f;
+    if (glm::dot(f, f) < 1e-8f) return Quat(1, 0, 0, 0);
+  }
+  return lookRotation(glm::normalize(f), Vectors::up);
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+template <typename E, std::size_t N>
+bool parseByName(std::string_view text, const char* const (&names)[N], E& out) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (equalsIgnoreCase(text, names[i])) {
+      out = static_cast<E>(i);
+      return true;
+    }
+  return false;
+}
+
+constexpr const char* kBindingNames[] = {"LockToTarget", "LockToTargetWithWorldUp", "WorldSpace"};
+constexpr const char* kAimNames[] = {"None", "HardLookAt", "Composer", "SameAsFollowTarget"};
+
+}  // namespace
+
+const char* toString(FollowBinding binding) { return kBindingNames[static_cast<int>(binding)]; }
+const char* toString(AimMode mode) { return kAimNames[static_cast<int>(mode)]; }
+bool parseFollowBinding(std::string_view text, FollowBinding& out) { return parseByName(text, kBindingNames, out); }
+bool parseAimMode(std::string_view text, AimMode& out) { return parseByName(text, kAimNames, out); }
+
+VirtualCamera::~VirtualCamera() { std::erase(registry(), this); }
+
+void VirtualCamera::onEnable() {
+  activationSerial_ = nextSerial();
+  stateValid_ = false;  // place without damping when it comes back
+  auto& r = registry();
+  if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
+}
+
+void VirtualCamera::onDisable() { std::erase(registry(), this); }
+
+void VirtualCamera::prioritize() { activationSerial_ = nextSerial(); }
+
+const std::vector<VirtualCamera*>& VirtualCamera::enabledCameras() { return registry(); }
+
+VirtualCamera* VirtualCamera::highestPriority() {
+  VirtualCamera* best = nullptr;
+  for (VirtualCamera* c : registry()) {
+    if (!c->isActiveAndEnabled() || c->destroyRequested()) continue;
+    if (!best || c->priority > best->priority ||
+        (c->priority == best->priority && c->activationSerial_ > best->activationSerial_))
+      best = c;
+  }
+  return best;
+}
+
+void VirtualCamera::updateAll(float dt, float aspect) {
+  // Index loop: an update never enables cameras, but stay safe if the list changes.
+  for (std::size_t i = 0; i < registry().size(); ++i) {
+    VirtualCamera* c = registry()[i];
+    if (c->updatedFrame_ == Time::frameCount() && c->stateValid_) continue;
+    c->updateState(dt, aspect);
+  }
+}
+
+void VirtualCamera::updateState(float dt, float aspect) {
+  if (!stateValid_) dt = 0.f;
+  Transform& self = transform();
+  Vec3 position = followPosition(dt);
+  Quat rotation = aimRotation(position, dt, aspect);
+  if (follow) self.setPosition(position);
+  if (rotation != self.rotation()) self.setRotation(rotation);
+  state_.position = position;
+  state_.rotation = rotation;
+  state_.fieldOfView = Mathf::clamp(fieldOfView, 1.f, 179.f);
+  stateValid_ = true;
+  updatedFrame_ = Time::frameCount();
+}
+
+Vec3 VirtualCamera::followPosition(float dt) {
+  Transform* target = follow.get();
+  if (!target) return transform().position();
+  Quat frame(1, 0, 0, 0);
+  switch (bindingMode) {
+    case FollowBinding::LockToTarget: frame = target->rotation(); break;
+    case FollowBinding::LockToTargetWithWorldUp: frame = yawOnly(target->rotation()); break;
+    case FollowBinding::WorldSpace: break;
+  }
+  Vec3 desired = target->position() + frame * followOffset;
+  if (dt <= 0.f) return desired;
+  // Damp the gap in the binding frame so "behind" lags differently from "beside".
+  Vec3 gap = glm::inverse(frame) * (desired - state_.position);
+  gap.x *= dampFraction(damping.x, dt);
+  gap.y *= dampFraction(damping.y, dt);
+  gap.z *= dampFraction(damping.z, dt);
+  return state_.position + frame * gap;
+}
+
+Quat VirtualCamera::aimRotation(const Vec3& position, float dt, float aspect) {
+  Transform& self = transform();
+  if (aimMode == AimMode::None) return self.rotation();
+  if (aimMode == AimMode::SameAsFollowTarget) return follow ? follow->rotation() : self.rotation();
+  Transform* target = lookAt.get();
+  if (!target) return self.rotation();
+
+  Vec3 point = target->position() + target->rotation() * lookAtOffset;
+  Vec3 dir = point - position;
+  if (glm::dot(dir, dir) < 1e-10f) return stateValid_ ? state_.rotation : self.rotation();
+  Quat desired = lookRotation(glm::normalize(dir), Vectors::up);
+  if (aimMode == AimMode::HardLookAt) return desired;
+
+  // Composer: turn so the point shows at screenPosition rather than at the centre.
+  float tanHalf = std::tan(Mathf::clamp(fieldOfView, 1.f, 179.f) * 0.5f * Mathf::Deg2Rad);
+  Vec3 local((screenPosition.x - 0.5f) * 2.f * tanHalf * aspect, (0.5f - screenPosition.y) * 2.f * tanHalf, 1.f);
+  if (local.x != 0.f || local.y != 0.f) {
+    desired = desired * glm::inverse(lookRotation(glm::normalize(local), Vectors::up));
+    desired = lookRotation(desired * Vectors::forward, Vectors::up);  // no roll, like the damped path
+  }
+  if (dt <= 0.f || (aimDamping.x <= 0.f && aimDamping.y <= 0.f)) return desired;
+
+  // Damped: close part of the yaw and pitch error seen from the previous rotation.
+  Quat previous = state_.rotation;
+  Vec3 f = glm::inverse(previous) * (desired * Vectors::forward);
+  float yaw = std::atan2(f.x, f.z);
+  float pitch = std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z));
+  yaw *= dampFraction(aimDamping.x, dt);
+  pitch *= dampFraction(aimDamping.y, dt);
+  Vec3 turned(std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+  return lookRotation(previous * turned, Vectors::up);
+}
+
+void VirtualCamera::inspect(nlohmann::json& out) const {
+  Behaviour::inspect(out);
+  out["priority"] = priority;
+  out["followOffset"] = {followOffset.x, followOffset.y, followOffset.z};
+  out["fieldOfView"] = fieldOfView;
+  out["follow"] = follow ? nlohmann::json(follow->gameObject().path()) : nlohmann::json(nullptr);
+  out["lookAt"] = lookAt ? nlohmann::json(lookAt->gameObject().path()) : nlohmann::json(nullptr);
+  out["bindingMode"] = toString(bindingMode);
+  out["aimMode"] = toString(aimMode);
+}
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+// A virtual camera: a pose and a lens that a CameraBrain may show. It places itself at an offset
+// from a follow target (in the target's frame, damped per axis) and aims at a look-at target.
+// Without a follow target its own transform's position is used; without aim its own rotation.
+// The brain updates every enabled virtual camera once a frame and writes the result to the
+// virtual camera's transform too, so it can be inspected like any object.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/camera/CameraState.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+// The frame the follow offset and the position damping are expressed in.
+enum class FollowBinding {
+  LockToTarget,           // the target's full rotation
+  LockToTargetWithWorldUp,  // the target's yaw only (no pitch or roll)
+  WorldSpace,             // world axes
+};
+
+enum class AimMode {
+  None,                // keep the virtual camera's own rotation
+  HardLookAt,          // look straight at the look-at target
+  Composer,            // keep the look-at target at screenPosition, turning with aimDamping
+  SameAsFollowTarget,  // the follow target's rotation
+};
+
+const char* toString(FollowBinding binding);
+const char* toString(AimMode mode);
+bool parseFollowBinding(std::string_view text, FollowBinding& out);  // case-insensitive
+bool parseAimMode(std::string_view text, AimMode& out);              // case-insensitive
+
+class Transform;
+
+class VirtualCamera : public Behaviour {
+  ENGINE_COMPONENT(VirtualCamera)
+ public:
+  ~VirtualCamera() override;
+
+  // Settings.
+  int priority = 10;  // the highest-priority enabled camera is live; ties go to the latest activated
+  Ref<Transform> follow;  // the object to stay at followOffset from; null: use this transform
+  Ref<Transform> lookAt;  // the object to aim at; null: keep this transform's rotation
+  float fieldOfView = 60.f;  // vertical, degrees
+
+  // Follow ("transposer").
+  FollowBinding bindingMode = FollowBinding::LockToTargetWithWorldUp;
+  Vec3 followOffset{0, 2, -6};  // m, in the binding frame (+z ahead of the target, +y up)
+  // Seconds to close 99% of a sudden gap along each binding-frame axis; 0: rigid.
+  Vec3 damping{1, 1, 1};
+
+  // Aim.
+  AimMode aimMode = AimMode::Composer;
+  Vec3 lookAtOffset{0, 0, 0};  // m, in the look-at target's frame: the point aimed at
+  // Composer: where the aimed point sits on screen, fractions of width and height from the top left.
+  Vec2 screenPosition{0.5f, 0.5f};
+  // Composer: seconds to close 99% of a sudden angle error, horizontally (yaw) and vertically (pitch).
+  Vec2 aimDamping{0.5f, 0.5f};
+
+  // Run-time state.
+  // The state computed by the last update (valid once updated).
+  const CameraState& state() const { return state_; }
+  // The next update places the camera without damping (e.g. after the target was teleported).
+  void snapToTarget() { stateValid_ = false; }
+  // Moves this camera to the front of the cameras of equal priority, as if just activated.
+  void prioritize();
+  std::uint64_t activationSerial() const { return activationSerial_; }
+
+  // Computes the state for this frame; `dt` in seconds (0 snaps), `aspect` is width / height.
+  void updateState(float dt, float aspect);
+
+  // Enabled virtual cameras on active objects, in activation order.
+  static const std::vector<VirtualCamera*>& enabledCameras();
+  // Updates every enabled camera once for the current frame (later calls in the same frame do
+  // nothing).
+  static void updateAll(float dt, float aspect);
+  // The camera a brain shows: highest priority, then the most recently activated; nullptr if none.
+  static VirtualCamera* highestPriority();
+
+  void inspect(nlohmann::json& out) const override;
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  Vec3 followPosition(float dt);
+  Quat aimRotation(const Vec3& position, float dt, float aspect);
+
+  CameraState state_;
+  bool stateValid_ = false;
+  std::uint64_t activationSerial_ = 0;
+  std::uint64_t updatedFrame_ = ~std::uint64_t{0};
+};
+
+}  // namespace engine
