@@ -113,7 +113,6 @@ void Engine::flushConstruction() {
 void Engine::queueDestroy(Object* o, float delaySeconds) {
   if (delaySeconds <= 0) o->destroyRequested_ = true;
   destroys_.push_back(PendingDestroy{Ref<Object>(o), clock_->time + std::max(0.f, delaySeconds)});
-  if (!inFrame_ && delaySeconds <= 0) processDestroys();
 }
 
 namespace {

@@ -18,7 +18,8 @@ class GameObject final : public Object {
  public:
   // Creates an active object under `parent`, or at the root of the active scene.
   static GameObject* create(std::string name, Transform* parent = nullptr);
-  // Destroys an object (with its children) or a component at the end of the frame.
+  // Destroys an object (with its children) or a component at the end of the frame (the next frame's
+  // end when called between frames).
   static void destroy(Object* object, float delaySeconds = 0.f);
   // Keeps a root object (and its children) alive across scene loads.
   static void dontDestroyOnLoad(GameObject* object);
