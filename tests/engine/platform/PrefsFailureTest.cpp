@@ -37,6 +37,8 @@ struct BadFile {
   std::function<void(const fs::path&)> make;
 };
 
+void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
+
 class PrefsBadFileTest : public testing::TestWithParam<BadFile> {};
 
 TEST_P(PrefsBadFileTest, IsMovedAsideAndTheStoreStartsEmpty) {

@@ -178,6 +178,7 @@ TEST_F(PrefsStoreTest, ChangesMadeBeforeOpenWinOverTheFileAndAreWritten) {
 }
 
 TEST_F(PrefsStoreTest, PlayerPrefsIsOneProcessWideStore) {
+  const auto file = dir / "first-run" / "data" / "prefs.db";  // the directories do not exist yet
   ASSERT_TRUE(PlayerPrefs::open(file));
   PlayerPrefs::deleteAll();
   PlayerPrefs::setInt("coins", 250);
