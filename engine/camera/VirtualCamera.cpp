@@ -59,6 +59,14 @@ bool parseByName(std::string_view text, const char* const (&names)[N], E& out) {
   return false;
 }
 
+// Destroyed this frame (itself, its object or an ancestor): no longer a candidate.
+bool beingDestroyed(const VirtualCamera& c) {
+  if (c.destroyRequested()) return true;
+  for (const GameObject* g = &c.gameObject(); g; g = g->parent())
+    if (g->destroyRequested()) return true;
+  return false;
+}
+
 constexpr const char* kBindingNames[] = {"LockToTarget", "LockToTargetWithWorldUp", "WorldSpace"};
 constexpr const char* kAimNames[] = {"None", "HardLookAt", "Composer", "SameAsFollowTarget"};
 
@@ -87,7 +95,7 @@ const std::vector<VirtualCamera*>& VirtualCamera::enabledCameras() { return regi
 VirtualCamera* VirtualCamera::highestPriority() {
   VirtualCamera* best = nullptr;
   for (VirtualCamera* c : registry()) {
-    if (!c->isActiveAndEnabled() || c->destroyRequested()) continue;
+    if (!c->isActiveAndEnabled() || beingDestroyed(*c)) continue;
     if (!best || c->priority > best->priority ||
         (c->priority == best->priority && c->activationSerial_ > best->activationSerial_))
       best = c;
