@@ -27,7 +27,8 @@ std::uint64_t nextSerial() {
 // Fraction of the remaining gap to close this frame so that after `damping` seconds only 1% of a
 // sudden gap remains, whatever the frame rate.
 float dampFraction(float damping, float dt) {
-  if (damping <= 0.f || dt <= 0.f) return 1.f;
+  if (damping <= 0.f) return 1.f;
+  if (dt <= 0.f) return 0.f;  // paused: a lagging camera stays where it is
   constexpr float kLn100 = 4.60517019f;
   return 1.f - std::exp(-kLn100 * dt / damping);
 }
@@ -113,10 +114,10 @@ void VirtualCamera::updateAll(float dt, float aspect) {
 }
 
 void VirtualCamera::updateState(float dt, float aspect) {
-  if (!stateValid_) dt = 0.f;
+  const bool snap = !stateValid_;
   Transform& self = transform();
-  Vec3 position = followPosition(dt);
-  Quat rotation = aimRotation(position, dt, aspect);
+  Vec3 position = followPosition(dt, snap);
+  Quat rotation = aimRotation(position, dt, aspect, snap);
   if (follow) self.setPosition(position);
   if (rotation != self.rotation()) self.setRotation(rotation);
   state_.position = position;
@@ -126,7 +127,7 @@ void VirtualCamera::updateState(float dt, float aspect) {
   updatedFrame_ = Time::frameCount();
 }
 
-Vec3 VirtualCamera::followPosition(float dt) {
+Vec3 VirtualCamera::followPosition(float dt, bool snap) {
   Transform* target = follow.get();
   if (!target) return transform().position();
   Quat frame(1, 0, 0, 0);
@@ -136,7 +137,7 @@ Vec3 VirtualCamera::followPosition(float dt) {
     case FollowBinding::WorldSpace: break;
   }
   Vec3 desired = target->position() + frame * followOffset;
-  if (dt <= 0.f) return desired;
+  if (snap) return desired;
   // Damp the gap in the binding frame so "behind" lags differently from "beside".
   Vec3 gap = glm::inverse(frame) * (desired - state_.position);
   gap.x *= dampFraction(damping.x, dt);
@@ -145,7 +146,7 @@ Vec3 VirtualCamera::followPosition(float dt) {
   return state_.position + frame * gap;
 }
 
-Quat VirtualCamera::aimRotation(const Vec3& position, float dt, float aspect) {
+Quat VirtualCamera::aimRotation(const Vec3& position, float dt, float aspect, bool snap) {
   Transform& self = transform();
   if (aimMode == AimMode::None) return self.rotation();
   if (aimMode == AimMode::SameAsFollowTarget) return follow ? follow->rotation() : self.rotation();
@@ -165,7 +166,7 @@ Quat VirtualCamera::aimRotation(const Vec3& position, float dt, float aspect) {
     desired = desired * glm::inverse(lookRotation(glm::normalize(local), Vectors::up));
     desired = lookRotation(desired * Vectors::forward, Vectors::up);  // no roll, like the damped path
   }
-  if (dt <= 0.f || (aimDamping.x <= 0.f && aimDamping.y <= 0.f)) return desired;
+  if (snap || (aimDamping.x <= 0.f && aimDamping.y <= 0.f)) return desired;
 
   // Damped: close part of the yaw and pitch error seen from the previous rotation.
   Quat previous = state_.rotation;

@@ -70,7 +70,8 @@ class VirtualCamera : public Behaviour {
   void prioritize();
   std::uint64_t activationSerial() const { return activationSerial_; }
 
-  // Computes the state for this frame; `dt` in seconds (0 snaps), `aspect` is width / height.
+  // Computes the state for this frame; `dt` in seconds (0: damped axes hold still), `aspect` is
+  // width / height.
   void updateState(float dt, float aspect);
 
   // Enabled virtual cameras on active objects, in activation order.
@@ -88,8 +89,9 @@ class VirtualCamera : public Behaviour {
   void onDisable() override;
 
  private:
-  Vec3 followPosition(float dt);
-  Quat aimRotation(const Vec3& position, float dt, float aspect);
+  // `snap`: place without damping (first update after enabling, or snapToTarget).
+  Vec3 followPosition(float dt, bool snap);
+  Quat aimRotation(const Vec3& position, float dt, float aspect, bool snap);
 
   CameraState state_;
   bool stateValid_ = false;

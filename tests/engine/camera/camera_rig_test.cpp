@@ -283,6 +283,24 @@ TEST_F(CameraRigTest, DampingActsAlongTheTargetsAxes) {
   EXPECT_NEAR(cameraPosition().z, 10.f, 1e-4f);   // sideways: rigid
 }
 
+TEST_F(CameraRigTest, PausedGameHoldsALaggingCameraStill) {
+  GameObject* target = GameObject::create("target");
+  VirtualCamera* v = follower(target->transform(), {0, 0, -5}, FollowBinding::WorldSpace);
+  v->damping = {1.f, 1.f, 1.f};
+  v->aimMode = AimMode::Composer;
+  v->lookAt = &target->transform();
+  step();
+  target->transform().setPosition({10, 0, 0});
+  step();
+  Vec3 lagging = cameraPosition();
+  Quat aim = camera->transform().rotation();
+  Time::setTimeScale(0.f);
+  step(5);
+  Time::setTimeScale(1.f);
+  EXPECT_EQ(cameraPosition(), lagging);
+  EXPECT_LT(angleBetween(camera->transform().rotation(), aim), 1e-2f);
+}
+
 TEST_F(CameraRigTest, AimLooksAtTheTargetHardOrDampedAtTheComposedScreenPoint) {
   GameObject* target = GameObject::create("target");
   target->transform().setPosition({0, 0, 10});
