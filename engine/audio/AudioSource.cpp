@@ -1,0 +1,116 @@
+#include "engine/audio/AudioSource.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+AudioSource::~AudioSource() {
+  if (AudioSystem* system = AudioSystem::current()) system->stopVoices(*this);
+}
+
+void AudioSource::play() {
+  AudioSystem* system = AudioSystem::current();
+  if (!isActiveAndEnabled()) {
+    log::warn("AudioSource on '{}': cannot play while disabled", name());
+    return;
+  }
+  if (!clip) {
+    log::warn("AudioSource on '{}': play() without a clip", name());
+    return;
+  }
+  if (!system) {
+    log::warn("AudioSource on '{}': no AudioSystem exists; nothing plays", name());
+    return;
+  }
+  // As in common engines, play() on a paused clip continues it.
+  if (AudioSystem::Voice* v = system->mainVoice(*this); v && v->paused && v->clip == clip) {
+    system->setPaused(*this, false);
+    return;
+  }
+  system->startVoice(*this, clip, false, 1.f);
+}
+
+void AudioSource::stop() {
+  if (AudioSystem* system = AudioSystem::current()) system->stopVoices(*this);
+}
+
+void AudioSource::pause() {
+  if (AudioSystem* system = AudioSystem::current()) system->setPaused(*this, true);
+}
+
+void AudioSource::unPause() {
+  if (AudioSystem* system = AudioSystem::current()) system->setPaused(*this, false);
+}
+
+void AudioSource::playOneShot(std::shared_ptr<AudioClip> shot, float volumeScale) {
+  AudioSystem* system = AudioSystem::current();
+  if (!isActiveAndEnabled()) {
+    log::warn("AudioSource on '{}': cannot play a one-shot while disabled", name());
+    return;
+  }
+  if (!shot) {
+    log::warn("AudioSource on '{}': playOneShot() without a clip", name());
+    return;
+  }
+  if (!system) {
+    log::warn("AudioSource on '{}': no AudioSystem exists; nothing plays", name());
+    return;
+  }
+  system->startVoice(*this, std::move(shot), true, volumeScale);
+}
+
+bool AudioSource::isPlaying() const {
+  const AudioSystem* system = AudioSystem::current();
+  return system && system->anyPlaying(*this);
+}
+
+bool AudioSource::isPaused() const {
+  const AudioSystem* system = AudioSystem::current();
+  return system && system->anyPaused(*this);
+}
+
+float AudioSource::time() const {
+  const AudioSystem* system = AudioSystem::current();
+  const AudioSystem::Voice* v = system ? system->mainVoice(*this) : nullptr;
+  return v ? static_cast<float>(v->playhead) : 0.f;
+}
+
+void AudioSource::setTime(float seconds) {
+  if (AudioSystem* system = AudioSystem::current()) system->seek(*this, seconds);
+}
+
+void AudioSource::onEnable() {
+  if (!playOnAwake || !clip) return;
+  if (AudioSystem* system = AudioSystem::current()) system->startVoice(*this, clip, false, 1.f);
+}
+
+void AudioSource::onDisable() { stop(); }
+
+void AudioSource::onDestroy() { stop(); }
+
+void AudioSource::inspect(nlohmann::json& out) const {
+  Component::inspect(out);
+  out["enabled"] = enabled();
+  out["clip"] = clip ? nlohmann::json(clip->name()) : nlohmann::json(nullptr);
+  out["volume"] = volume;
+  out["pitch"] = pitch;
+  out["loop"] = loop;
+  out["mute"] = mute;
+  out["isPlaying"] = isPlaying();
+  out["time"] = time();
+  out["spatialBlend"] = spatialBlend;
+}
+
+const char* toString(AudioRolloffMode mode) {
+  switch (mode) {
+    case AudioRolloffMode::Logarithmic: return "Logarithmic";
+    case AudioRolloffMode::Linear: return "Linear";
+  }
+  return "Logarithmic";
+}
+
+}  // namespace engine
