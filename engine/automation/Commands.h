@@ -1,0 +1,20 @@
+#pragma once
+// The built-in command groups of the automation server (internal to engine/automation).
+#include <cstdint>
+
+#include "engine/automation/AutomationServer.h"
+
+namespace engine::automation {
+
+void addFrameCommands(CommandTable& table, AutomationHost& host);   // step, wait, waitUntil, scene, time
+void addObjectCommands(CommandTable& table, AutomationHost& host);  // find, get
+void addInputCommands(CommandTable& table, AutomationHost& host);   // tap, pointer, drag, key
+void addStoreCommands(CommandTable& table);                         // prefs, setPref, deleteAllPrefs
+void addInfoCommands(CommandTable& table, AutomationHost& host);    // logs, screenshot
+
+// Advances up to `frames` frames, fewer when the app starts quitting. Returns the frames run.
+std::int64_t advanceFrames(AutomationHost& host, std::int64_t frames);
+// Frames covering `seconds` of game time: ceil(seconds * 60), tolerant of float noise (1.1 s = 66).
+std::int64_t framesFor(double seconds);
+
+}  // namespace engine::automation

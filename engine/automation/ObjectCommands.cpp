@@ -1,0 +1,78 @@
+// find, get: reading objects without advancing time.
+#include "engine/automation/Commands.h"
+#include "engine/automation/ObjectQuery.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Inspect.h"
+
+namespace engine::automation {
+
+namespace {
+
+void find(Request& r, json& answer) {
+  TargetRef target = readTarget(r, r.args(), true);
+  if (r.failed()) return;
+  GameObject* go = target.find();
+  answer["found"] = go != nullptr;
+  answer["active"] = go && go->activeInHierarchy();
+  answer["path"] = go ? json(go->path()) : json(nullptr);
+  answer["screen"] = go ? screenJson(*go) : json(nullptr);
+  answer["components"] = go ? componentNames(*go) : json::array();
+}
+
+std::string fieldList(const json& fields) {
+  std::string list;
+  for (auto it = fields.begin(); it != fields.end(); ++it) list += (list.empty() ? "" : ", ") + it.key();
+  return list.empty() ? "none" : list;
+}
+
+// `value` is the whole field object, or one field of it when `field` was given.
+void selectField(Request& r, json& answer, json fields, const std::string& what) {
+  if (!r.has("field")) {
+    answer["value"] = std::move(fields);
+    return;
+  }
+  auto field = r.text("field", 256);
+  if (!field) return;
+  auto it = fields.find(*field);
+  if (it == fields.end()) {
+    r.fail("no field '" + *field + "' on " + what + " (fields: " + fieldList(fields) + ")");
+    return;
+  }
+  answer["value"] = *it;
+}
+
+void get(Request& r, json& answer) {
+  TargetRef target = readTarget(r, r.args(), false);
+  auto className = r.text("component", 256);
+  if (r.failed()) return;
+
+  if (target.given) {
+    GameObject* go = target.find();
+    if (!go) return r.fail("no " + target.describe());
+    json fields;
+    if (!inspectComponent(*go, *className, fields))
+      return r.fail(target.describe() + " has no component '" + *className + "'");
+    return selectField(r, answer, std::move(fields), *className);
+  }
+
+  // A class without an object: its static fields, plus its only live instance's fields.
+  json fields = json::object();
+  const Inspect::StaticsWriter* statics = Inspect::statics(*className);
+  std::vector<Component*> live = componentsOfClass(*className);
+  if (live.size() == 1) live.front()->inspect(fields);
+  if (statics) (*statics)(fields);
+  if (!statics && live.empty()) return r.fail("no static fields and no live instance of '" + *className + "'");
+  if (!statics && live.size() > 1)
+    return r.fail(std::to_string(live.size()) + " live instances of '" + *className + "': give 'name' or 'path'");
+  selectField(r, answer, std::move(fields), *className);
+}
+
+}  // namespace
+
+void addObjectCommands(CommandTable& table, AutomationHost& /*host*/) {
+  table["find"] = find;
+  table["get"] = get;
+}
+
+}  // namespace engine::automation

@@ -1,0 +1,72 @@
+#include "engine/runtime/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <ostream>
+
+namespace engine {
+
+bool parseScreenSize(std::string_view text, int& width, int& height) {
+  auto x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  auto number = [](std::string_view s, int& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc{} && end == s.data() + s.size() && !s.empty() && out >= 16 && out <= 16384;
+  };
+  int w = 0, h = 0;
+  if (!number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+int parseCommandLine(int argc, const char* const* argv, RuntimeOptions& o, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Sling Stunts: launch, fly, flip, land.", o.appName};
+  app.set_version_flag("--version", o.appName + " " + o.version);
+
+  std::string dataDir, date, size, screenshot, level = "info";
+  std::uint64_t seed = 0;
+  auto* headless = app.add_flag("--headless", o.headless, "No window: null renderer and audio, frames of 1/60 s");
+  app.add_flag("--automation", o.automation, "Read JSON commands on stdin, answer on stdout (AUTOMATION.md)");
+  app.add_option("--data-dir", dataDir, "Directory of the store and settings (default $XDG_DATA_HOME/sling-stunts)")
+      ->check([](const std::string& s) { return s.empty() ? std::string("must not be empty") : std::string(); });
+  auto* seedOpt = app.add_option("--seed", seed, "Random seed (default: 1 when headless, else random)");
+  app.add_option("--date", date, "Local date the game sees: YYYY-MM-DD (12:00) or YYYY-MM-DDTHH:MM")
+      ->check([](const std::string& s) {
+        LocalDateTime t;
+        return GameClock::parse(s, t) ? std::string() : "expected a date YYYY-MM-DD or YYYY-MM-DDTHH:MM, got '" + s + "'";
+      });
+  app.add_option("--scene", o.startScene, "Start in this build index (0: start-up scene)")
+      ->check(CLI::Range(0, 999));
+  app.add_option("--size", size, "Screen size in pixels, WxH (default 540x960)")->check([](const std::string& s) {
+    int w, h;
+    return parseScreenSize(s, w, h) ? std::string() : "expected WxH, each 16..16384 pixels, got '" + s + "'";
+  });
+  app.add_option("--screenshot", screenshot, "Save a PNG of the first scene after it settled, then quit")
+      ->excludes(headless);
+  app.add_option("--frames", o.frames, "Run this many frames, then quit")->check(CLI::Range(std::int64_t{0}, std::int64_t{1} << 40));
+  app.add_option("--log-level", level, "Minimum level on standard error: debug, info, warn, error")
+      ->check(CLI::IsMember({"debug", "info", "warn", "error"}));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e, out, err);
+    return code == 0 ? 0 : 2;
+  }
+
+  if (!dataDir.empty()) o.dataDir = dataDir;
+  if (*seedOpt) o.seed = seed;
+  if (!date.empty()) {
+    LocalDateTime t;
+    GameClock::parse(date, t);
+    o.date = t;
+  }
+  if (!size.empty()) parseScreenSize(size, o.width, o.height);
+  if (!screenshot.empty()) o.screenshot = screenshot;
+  log::parseLevel(level, o.logLevel);
+  return -1;
+}
+
+}  // namespace engine

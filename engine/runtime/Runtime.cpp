@@ -1,0 +1,212 @@
+#include "engine/runtime/Runtime.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
+
+#include "engine/automation/AutomationSession.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/runtime/DataDirectory.h"
+#include "engine/runtime/GameClock.h"
+#include "engine/runtime/SystemStack.h"
+#include "engine/runtime/WindowFrontend.h"
+
+namespace engine {
+
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+using SteadyClock = std::chrono::steady_clock;
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void onStopSignal(int signal) { g_stopSignal = signal; }
+
+// SIGINT/SIGTERM end the app through its quit path, so the store is flushed.
+void installStopSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = onStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+}  // namespace
+
+struct Runtime::Impl final : automation::AutomationHost {
+  RuntimeOptions o;
+  std::filesystem::path dataDir;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<WindowFrontend> window;  // null headless (or when this build has no window)
+  std::unique_ptr<SystemStack> systems;
+  std::int64_t framesRun = 0;
+  SteadyClock::time_point lastTick = SteadyClock::now();
+  int exitCode = 0;
+
+  explicit Impl(RuntimeOptions options) : o(std::move(options)) {}
+
+  // ---- AutomationHost
+  void advanceFrame() override { frame(automation::kFrameSeconds); }
+  bool quitting() const override { return !engine || engine->quitRequested(); }
+  void quit() override {
+    if (engine && !engine->quitRequested()) engine->requestQuit();
+  }
+  bool hasRenderer() const override { return systems && systems->drawsPixels(); }
+  bool screenshot(const std::filesystem::path& file, std::string& error) override {
+    return systems->screenshot(file, error);
+  }
+  int idleMilliseconds() const override { return window ? 10 : 200; }
+  void idle() override {
+    checkSignals();
+    if (window && !window->pumpEvents()) quit();
+  }
+
+  void checkSignals() {
+    if (g_stopSignal != 0 && !quitting()) {
+      log::info("signal {}: quitting", static_cast<int>(g_stopSignal));
+      quit();
+    }
+  }
+
+  // One frame of `dt` real seconds, with the window's events before it and its swap after.
+  void frame(float dt) {
+    checkSignals();
+    if (window && !window->pumpEvents()) quit();
+    if (quitting()) return;
+    engine->frame(dt);
+    auto now = SteadyClock::now();
+    PlayerPrefs::tick(Seconds(now - lastTick).count());
+    lastTick = now;
+    GameClock::advance(Time::unscaledDeltaTime());
+    if (window) window->present();
+    ++framesRun;
+    if (!o.screenshot.empty() && framesRun == kScreenshotFrames) takeScreenshot();
+    if (o.frames >= 0 && framesRun >= o.frames) quit();
+  }
+
+  void takeScreenshot() {
+    std::string error;
+    if (systems->screenshot(o.screenshot, error)) {
+      log::info("screenshot written to {}", o.screenshot.string());
+    } else {
+      log::error("screenshot {} failed: {}", o.screenshot.string(), error);
+      exitCode = 1;
+    }
+    quit();
+  }
+
+  void runHeadless() {
+    // With a frame budget the run goes as fast as it can; otherwise it keeps real time.
+    const bool paced = o.frames < 0;
+    const auto step = std::chrono::duration_cast<SteadyClock::duration>(Seconds(automation::kFrameSeconds));
+    auto next = SteadyClock::now();
+    while (!quitting()) {
+      frame(automation::kFrameSeconds);
+      if (!paced) continue;
+      next += step;
+      auto now = SteadyClock::now();
+      if (next < now - std::chrono::milliseconds(250)) next = now;  // fell far behind: do not catch up
+      std::this_thread::sleep_until(next);
+    }
+  }
+
+  void runWindowed() {
+    while (!quitting()) frame(window->beginFrame());
+  }
+
+  bool prepare() {
+    // Data directory and the store.
+    dataDir = o.dataDir.empty() ? defaultDataDirectory(o.appName) : o.dataDir;
+    std::string error;
+    if (ensureDirectory(dataDir, error)) {
+      PlayerPrefs::open(dataDir / "prefs.db");
+    } else {
+      log::error("data directory {} unusable ({}); settings and progress stay in memory", dataDir.string(), error);
+    }
+    log::info("data directory: {}", dataDir.string());
+
+    std::uint64_t seed = o.seed ? *o.seed : o.headless ? 1 : std::random_device{}();
+    Random::seed(seed);
+    if (o.date)
+      GameClock::pin(*o.date);
+    else
+      GameClock::useSystemTime();
+    Screen::set(o.width, o.height);
+    log::info("seed {}, date {}{}, screen {}x{}", seed, GameClock::format(GameClock::now()), o.date ? "" : " (system)",
+              o.width, o.height);
+
+    engine = std::make_unique<Engine>();
+    engine->quitting.add([] { PlayerPrefs::onQuit(); });
+    engine->paused.add([] { PlayerPrefs::onPause(); });
+
+    if (!o.headless) {
+      window = WindowFrontend::open("Sling Stunts", o.width, o.height, !o.screenshot.empty());
+      if (!window) log::warn("no window available; running without one (null renderer)");
+    }
+    systems = std::make_unique<SystemStack>(*engine, o.headless || !window, window != nullptr);
+    std::string names;
+    for (const auto& n : systems->names()) names += (names.empty() ? "" : ", ") + n;
+    log::info("systems: {}", names.empty() ? "none" : names);
+    return true;
+  }
+
+  void shutdown() {
+    quit();  // the quit path runs exactly once, whatever ended the loop
+    if (engine) engine->scenes().shutdown();
+    systems.reset();
+    window.reset();
+    engine.reset();
+    PlayerPrefs::close();
+  }
+};
+
+Runtime::Runtime(RuntimeOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+Runtime::~Runtime() = default;
+
+const RuntimeOptions& Runtime::options() const { return impl_->o; }
+const std::filesystem::path& Runtime::dataDirectory() const { return impl_->dataDir; }
+
+int Runtime::run(const std::function<void()>& registerScenes) {
+  Impl& s = *impl_;
+  // First, before any library could print: standard output belongs to the protocol.
+  int protocolOut = STDOUT_FILENO;
+  if (s.o.automation)
+    if (int fd = automation::AutomationSession::takeOverStdout(); fd >= 0) protocolOut = fd;
+
+  log::init(s.o.logLevel);
+  log::info("{} {} starting ({}{})", s.o.appName, s.o.version, s.o.headless ? "headless" : "windowed",
+            s.o.automation ? ", automation" : "");
+  installStopSignals();
+  s.prepare();
+
+  if (registerScenes) registerScenes();
+  SceneManager& scenes = s.engine->scenes();
+  if (s.o.startScene >= scenes.sceneCountInBuildSettings()) {
+    log::error("--scene {}: there are {} scenes (0..{})", s.o.startScene, scenes.sceneCountInBuildSettings(),
+               scenes.sceneCountInBuildSettings() - 1);
+    s.shutdown();
+    return 2;
+  }
+  scenes.loadScene(s.o.startScene);
+
+  if (s.o.automation)
+    automation::AutomationSession(s, STDIN_FILENO, protocolOut).run(s.o.version);
+  else if (s.window)
+    s.runWindowed();
+  else
+    s.runHeadless();
+
+  log::info("quitting after {} frames", s.framesRun);
+  s.shutdown();
+  return s.exitCode;
+}
+
+}  // namespace engine

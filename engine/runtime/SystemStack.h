@@ -1,0 +1,41 @@
+#pragma once
+// The engine systems in frame order: input, UI, physics, audio, rendering. Headless, the renderer is
+// the null one and audio never opens a device. Built after the Engine, torn down before it, in
+// reverse order. Each system is composed in when its folder is part of the build (SLING_HAVE_*).
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+class SystemStack {
+ public:
+  // `glContext`: a GL context is current (windowed), so the GL renderer can be used.
+  SystemStack(Engine& engine, bool headless, bool glContext);
+  ~SystemStack();
+  SystemStack(const SystemStack&) = delete;
+  SystemStack& operator=(const SystemStack&) = delete;
+
+  // A renderer that draws pixels (not the null renderer).
+  bool drawsPixels() const { return drawsPixels_; }
+  bool screenshot(const std::filesystem::path& pngFile, std::string& error);
+  // Names of the composed systems in frame order, for the start-up log.
+  const std::vector<std::string>& names() const { return names_; }
+
+ private:
+  struct Slot {
+    std::unique_ptr<EngineSystem> system;
+    bool addedHere;  // false for systems that add themselves to the engine
+  };
+  void add(std::unique_ptr<EngineSystem> system, bool addsItself, std::string name);
+
+  Engine& engine_;
+  std::vector<Slot> slots_;
+  std::vector<std::string> names_;
+  bool drawsPixels_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+// A game started headless in automation mode on a fresh data directory.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GameProcess.h"
+
+namespace e2e {
+
+class GameTest : public ::testing::Test {
+ protected:
+  // Starts a game process (after a previous one, the same data directory: a relaunch) and reads its
+  // ready line into `ready`.
+  void launch(const std::vector<std::string>& extra = {}) {
+    game = std::make_unique<GameProcess>();
+    std::vector<std::string> args{"--headless", "--automation", "--data-dir", dataDir().string(), "--seed", "7"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(game->start(args, dir.path() / ("stderr-" + std::to_string(++launches) + ".log")));
+    auto line = game->readLine();
+    ASSERT_TRUE(line) << "no ready line; stderr:\n" << game->stderrText();
+    ready = json::parse(*line, nullptr, false);
+  }
+
+  // Sends a command and expects ok:true.
+  json ok(const json& command) {
+    json a = game->request(command);
+    EXPECT_EQ(a.value("ok", false), true) << command.dump() << " -> " << a.dump();
+    return a;
+  }
+  // Sends a command and expects ok:false; returns the error text.
+  std::string fails(const json& command) {
+    json a = game->request(command);
+    EXPECT_EQ(a.value("ok", true), false) << command.dump() << " -> " << a.dump();
+    return a.value("error", "");
+  }
+
+  // Quits through the protocol and expects a clean exit.
+  void quit() {
+    ok({{"cmd", "quit"}});
+    EXPECT_EQ(game->waitExit(), 0) << game->stderrText();
+  }
+
+  std::filesystem::path dataDir() const { return dir.path() / "data"; }
+
+  TempDir dir;
+  std::unique_ptr<GameProcess> game;
+  json ready;
+  int launches = 0;
+};
+
+}  // namespace e2e
