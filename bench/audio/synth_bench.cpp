@@ -3,6 +3,7 @@
 
 #include "content/audio/SoundRecipes.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "content/audio/SoundRecipes.h"
 
+#include <future>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -312,7 +314,18 @@ engine::MusicRecipe gameMusicRecipe() {
   return m;
 }
 
+std::shared_ptr<engine::AudioClip> renderGameSound(std::string_view name) {
+  if (name == sounds::kMusic) return engine::renderMusicClip(gameMusicRecipe());
+  if (name == sounds::kPurchase) name = sounds::kSuccess;
+  for (const SoundRecipe& r : gameSoundRecipes())
+    if (r.name == name) return engine::renderClip(r);
+  engine::log::error("sounds: no sound named '{}'", name);
+  return nullptr;
+}
+
 int registerGameSounds() {
+  // The music is the longest job: it renders on a second thread while the effects render here.
+  auto music = std::async(std::launch::async, [] { return engine::renderMusicClip(gameMusicRecipe()); });
   int count = 0;
   for (const SoundRecipe& r : gameSoundRecipes()) {
     auto clip = engine::renderClip(r);
@@ -324,7 +337,7 @@ int registerGameSounds() {
     engine::Resources::registerAsset<engine::AudioClip>(r.name, std::move(clip));
     ++count;
   }
-  engine::Resources::registerAsset<engine::AudioClip>(sounds::kMusic, engine::renderMusicClip(gameMusicRecipe()));
+  engine::Resources::registerAsset<engine::AudioClip>(sounds::kMusic, music.get());
   return count + 1;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The game's sounds and music as synthesis recipes. registerGameSounds() renders them all at
 // start-up and registers each clip with engine::Resources under the names below.
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/MusicSynth.h"
@@ -34,6 +36,9 @@ inline constexpr const char* kMusic = "Audio/Music";        // loop
 // Recipes of every sound effect (the recipe's name is its resource name).
 std::vector<engine::SoundRecipe> gameSoundRecipes();
 engine::MusicRecipe gameMusicRecipe();
+
+// Renders one sound (or the music) by resource name; nullptr (logged) for an unknown name.
+std::shared_ptr<engine::AudioClip> renderGameSound(std::string_view name);
 
 // Renders every sound and the music and registers them with engine::Resources. Returns the
 // number of clips registered.

@@ -107,7 +107,18 @@ void AudioSystem::closeDevice() {
 void AudioSystem::releaseClip(const AudioClip* clip) {
   auto it = buffers_.find(clip);
   if (it == buffers_.end()) return;
-  if (device_) alDeleteBuffers(1, &it->second);
+  if (device_) {
+    // A voice that ended naturally may still be finishing this buffer on the device.
+    for (ALuint src : alSources_) {
+      ALint bound = 0;
+      alGetSourcei(src, AL_BUFFER, &bound);
+      if (static_cast<unsigned>(bound) == it->second) {
+        alSourceStop(src);
+        alSourcei(src, AL_BUFFER, 0);
+      }
+    }
+    alDeleteBuffers(1, &it->second);
+  }
   buffers_.erase(it);
 }
 
@@ -149,8 +160,10 @@ int AudioSystem::acquireVoice() {
   return oldest;
 }
 
-void AudioSystem::endVoice(Voice& v) {
-  if (v.alSource) {
+void AudioSystem::endVoice(Voice& v, bool naturalEnd) {
+  // The clock here and the device's mixer drift by a few ms; cutting the device at this clock's end
+  // could clip the clip's tail, so a natural end lets the device run out (it stops by itself).
+  if (v.alSource && !naturalEnd) {
     alSourceStop(v.alSource);
     alSourcei(v.alSource, AL_BUFFER, 0);
   }
@@ -199,9 +212,8 @@ void AudioSystem::startVoice(AudioSource& owner, std::shared_ptr<AudioClip> clip
       return;
     }
     v = &voices_[static_cast<std::size_t>(index)];
-  } else if (v->alSource) {
-    alSourceStop(v->alSource);
   }
+  if (v->alSource) alSourceStop(v->alSource);  // it may still be finishing a clip that ended
   // A source that was quiet may have moved a long way since; no Doppler spike from that.
   if (!wasSounding) owner.hasLastPosition_ = false;
   v->active = true;
@@ -217,10 +229,9 @@ void AudioSystem::startVoice(AudioSource& owner, std::shared_ptr<AudioClip> clip
   v->alPlaying = false;
   computeSource(owner, 0.f);
   if (v->alSource) {
-    if (ALuint buffer = bufferFor(*v->clip)) {
-      alSourcei(v->alSource, AL_BUFFER, static_cast<ALint>(buffer));
-      alSourcef(v->alSource, AL_SEC_OFFSET, 0.f);
-    }
+    const ALuint buffer = bufferFor(*v->clip);  // 0 when the upload failed: the voice plays nothing
+    alSourcei(v->alSource, AL_BUFFER, static_cast<ALint>(buffer));
+    if (buffer) alSourcef(v->alSource, AL_SEC_OFFSET, 0.f);
     pushVoice(*v);
   }
 }
@@ -344,7 +355,7 @@ void AudioSystem::update(float realSeconds) {
         if (v.loop && len > 0) {
           v.playhead = std::fmod(v.playhead, len);
         } else {
-          endVoice(v);
+          endVoice(v, true);
           continue;
         }
       }
@@ -353,7 +364,7 @@ void AudioSystem::update(float realSeconds) {
         ALint state = AL_PLAYING;
         alGetSourcei(v.alSource, AL_SOURCE_STATE, &state);
         if (state == AL_STOPPED) {
-          endVoice(v);
+          endVoice(v, true);
           continue;
         }
       }

@@ -78,7 +78,8 @@ class AudioSystem final : public EngineSystem {
   void seek(AudioSource& owner, float seconds);
 
   int acquireVoice();
-  void endVoice(Voice& v);
+  // naturalEnd: the clip played out; the device may finish its last few ms on its own.
+  void endVoice(Voice& v, bool naturalEnd = false);
   void computeSource(AudioSource& s, float dt);
   void pushVoice(Voice& v);
   unsigned bufferFor(const AudioClip& clip);

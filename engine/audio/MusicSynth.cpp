@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
@@ -147,9 +148,9 @@ Instrument defaultPad() {
   Instrument p;
   p.gain = 0.13f;
   Layer saw = layer(Waveform::Saw, 1.f, 0.f, {0.25f, 0.5f, 0.7f, 0.45f}, 1.f);
-  saw.osc.voices = 3;
-  saw.osc.detune = 16.f;
-  saw.filter = {FilterType::LowPass, 1600.f, 900.f, 0.8f};
+  saw.osc.voices = 2;
+  saw.osc.detune = 14.f;
+  saw.filter = {FilterType::OnePoleLowPass, 1100.f, 700.f, 0.707f};
   p.layers = {saw};
   return p;
 }
@@ -201,30 +202,57 @@ std::vector<float> renderMusic(const MusicRecipe& r) {
   const float beat = 60.f / std::max(r.bpm, 1.f);
   const float step = beat / 4.f;  // a sixteenth
   const float barLength = beat * 4.f;
-  std::vector<float> buf(static_cast<std::size_t>(std::lround(musicLoopLength(r) * static_cast<float>(rate))), 0.f);
   if (r.scale.empty()) {
     log::error("music: recipe '{}' has an empty scale", r.name);
-    return buf;
+    return std::vector<float>(static_cast<std::size_t>(std::lround(musicLoopLength(r) * static_cast<float>(rate))), 0.f);
   }
   static const std::vector<int> kNoChord{0};
 
+  // Drums, bass and pad repeat with the chord progression: one round of it is rendered and tiled.
+  // Tails wrap within the round, which is where they land in the next round anyway.
+  const int progression = std::max(static_cast<int>(r.chords.size()), 1);
+  const int backingBars = bars % progression == 0 ? progression : bars;
+  const int rounds = bars / backingBars;
+  const auto backingN = static_cast<std::size_t>(
+      std::lround(static_cast<float>(backingBars) * barLength * static_cast<float>(rate)));
+  const std::size_t total = backingN * static_cast<std::size_t>(rounds);
+
+  // The melody does not repeat with the progression; it renders on a second thread meanwhile.
+  auto lead = std::async(std::launch::async, [&r, rate, step, total] {
+    std::vector<float> out(total, 0.f);
+    const std::vector<int> melody = musicMelody(r);
+    const float eighth = step * 2.f;
+    for (std::size_t i = 0; i < melody.size(); ++i) {
+      if (melody[i] == MusicRecipe::kRest || melody[i] == MusicRecipe::kHold) continue;
+      std::size_t held = 1;
+      while (i + held < melody.size() && melody[i + held] == MusicRecipe::kHold) ++held;
+      const int note = r.root + 12 * r.melodyOctave + degreeSemitones(r, melody[i]);
+      playNote(r.lead, static_cast<float>(i) * eighth, static_cast<float>(held) * eighth * 0.9f,
+               midiToHz(static_cast<float>(note)), 1.f, rate, out);
+    }
+    return out;
+  });
+
+  std::vector<float> backing(backingN, 0.f);
   auto drums = [&](const std::string& pattern, const Instrument& inst) {
     if (pattern.empty()) return;
-    for (int bar = 0; bar < bars; ++bar)
+    for (int bar = 0; bar < backingBars; ++bar)
       for (int i = 0; i < 16; ++i) {
         const float v = velocityOf(pattern[static_cast<std::size_t>(i) % pattern.size()]);
-        if (v > 0.f) playNote(inst, static_cast<float>(bar) * barLength + static_cast<float>(i) * step, 0.f, 0.f, v, rate, buf);
+        if (v > 0.f)
+          playNote(inst, static_cast<float>(bar) * barLength + static_cast<float>(i) * step, 0.f, 0.f, v, rate, backing);
       }
   };
   drums(r.kick, r.kickDrum);
   drums(r.snare, r.snareDrum);
   drums(r.hat, r.hiHat);
 
-  for (int bar = 0; bar < bars; ++bar) {
+  for (int bar = 0; bar < backingBars; ++bar) {
     const std::vector<int>& chord =
         r.chords.empty() ? kNoChord : r.chords[static_cast<std::size_t>(bar) % r.chords.size()];
     const float barStart = static_cast<float>(bar) * barLength;
-    for (int c : chord) playNote(r.pad, barStart, barLength, midiToHz(static_cast<float>(r.root + c)), 1.f, rate, buf);
+    for (int c : chord)
+      playNote(r.pad, barStart, barLength, midiToHz(static_cast<float>(r.root + c)), 1.f, rate, backing);
     if (!r.bass.empty()) {
       const int len = static_cast<int>(r.bass.size());
       for (int i = 0; i < 16; ++i) {
@@ -234,22 +262,13 @@ std::vector<float> renderMusic(const MusicRecipe& r) {
         while (gap < 16 && r.bass[static_cast<std::size_t>((i + gap) % len)] == '.') ++gap;
         const int note = r.root + chord.front() + 12 * r.bassOctave + (ch == 'o' ? 12 : 0);
         playNote(r.bassSynth, barStart + static_cast<float>(i) * step, static_cast<float>(gap) * step * 0.8f,
-                 midiToHz(static_cast<float>(note)), 1.f, rate, buf);
+                 midiToHz(static_cast<float>(note)), 1.f, rate, backing);
       }
     }
   }
 
-  const std::vector<int> melody = musicMelody(r);
-  const float eighth = step * 2.f;
-  for (std::size_t i = 0; i < melody.size(); ++i) {
-    if (melody[i] == MusicRecipe::kRest || melody[i] == MusicRecipe::kHold) continue;
-    std::size_t held = 1;
-    while (i + held < melody.size() && melody[i + held] == MusicRecipe::kHold) ++held;
-    const int note = r.root + 12 * r.melodyOctave + degreeSemitones(r, melody[i]);
-    playNote(r.lead, static_cast<float>(i) * eighth, static_cast<float>(held) * eighth * 0.9f,
-             midiToHz(static_cast<float>(note)), 1.f, rate, buf);
-  }
-
+  std::vector<float> buf = lead.get();
+  for (std::size_t i = 0; i < total; ++i) buf[i] += backing[i % backingN];
   normalizePeak(buf, r.peakDb);
   return buf;
 }

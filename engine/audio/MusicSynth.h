@@ -51,7 +51,7 @@ struct MusicRecipe {
   // kRest or kHold. Empty: generated from `seed` (phrases of A B A C, ending on the tonic).
   std::vector<int> melody;
   std::uint32_t seed = 7;
-  int melodyOctave = 1;  // octaves above the tonic
+  int melodyOctave = 0;  // octaves above the tonic (the generated melody centres an octave up)
   int bassOctave = -2;
   Instrument kickDrum = defaultKick();
   Instrument snareDrum = defaultSnare();
@@ -63,7 +63,8 @@ struct MusicRecipe {
   int sampleRate = 44100;  // Hz
 };
 
-float musicLoopLength(const MusicRecipe& recipe);  // s
+// s; the rendered clip can differ by under a sample per round of the chord progression.
+float musicLoopLength(const MusicRecipe& recipe);
 // The melody that plays: the authored one, or the one generated from the seed.
 std::vector<int> musicMelody(const MusicRecipe& recipe);
 std::vector<float> renderMusic(const MusicRecipe& recipe);

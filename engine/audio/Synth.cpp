@@ -29,6 +29,17 @@ inline float polyBlep(float t, float dt) {
   return 0.f;
 }
 
+// sin(2 pi p) for p in [0, 1): folded to a quarter wave and a 9th-order odd polynomial (error
+// below 4e-6, far under 16-bit resolution) at a fraction of std::sin's cost.
+inline float sin2pi(float p) {
+  float x = p < 0.5f ? p : p - 1.f;  // -0.5 .. 0.5
+  if (x > 0.25f) x = 0.5f - x;
+  else if (x < -0.25f) x = -0.5f - x;
+  const float t = kTwoPi * x;
+  const float t2 = t * t;
+  return t * (1.f + t2 * (-1.f / 6.f + t2 * (1.f / 120.f + t2 * (-1.f / 5040.f + t2 * (1.f / 362880.f)))));
+}
+
 inline float shaped(float x) {  // 0..1 -> 0..1, fast at first
   const float r = 1.f - x;
   return 1.f - r * r * r;
@@ -45,13 +56,25 @@ struct Rng {
   }
 };
 
+// y += k (x - y), with k matched to the cutoff.
+struct OnePole {
+  float k = 1.f, y = 0.f;
+  void set(float cutoff, float sampleRate) {
+    k = 1.f - std::exp(-kTwoPi * std::clamp(cutoff, 10.f, 0.45f * sampleRate) / sampleRate);
+  }
+  float process(float x) {
+    y += k * (x - y);
+    return y;
+  }
+};
+
 struct Biquad {
   float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
   float z1 = 0, z2 = 0;
   void set(FilterType type, float cutoff, float q, float sampleRate) {
     const float fc = std::clamp(cutoff, 10.f, 0.45f * sampleRate);
-    const float w0 = kTwoPi * fc / sampleRate;
-    const float c = std::cos(w0), s = std::sin(w0);
+    const float turns = fc / sampleRate;  // w0 / 2 pi, below 0.45
+    const float c = sin2pi(turns + 0.25f), s = sin2pi(turns);
     const float alpha = s / (2.f * std::max(q, 0.05f));
     const float a0 = 1.f + alpha;
     switch (type) {
@@ -70,6 +93,7 @@ struct Biquad {
         b1 = 0.f;
         b2 = -alpha;
         break;
+      case FilterType::OnePoleLowPass:
       case FilterType::None:
         b0 = a0;
         b1 = b2 = 0.f;
@@ -137,7 +161,9 @@ void renderLayer(const Layer& layer, int sampleRate, std::vector<float>& out, bo
   Rng rng(o.seed);
   float held = rng.next();
 
-  const bool filtered = layer.filter.type != FilterType::None;
+  const bool onePole = layer.filter.type == FilterType::OnePoleLowPass;
+  const bool filtered = layer.filter.type != FilterType::None && !onePole;
+  OnePole smooth;
   const float c0 = std::max(layer.filter.cutoff, 10.f);
   const float c1 = layer.filter.endCutoff > 0.f ? layer.filter.endCutoff : c0;
   Biquad biquad;
@@ -149,64 +175,104 @@ void renderLayer(const Layer& layer, int sampleRate, std::vector<float>& out, bo
   const float tremoloDepth = std::clamp(layer.tremoloDepth, 0.f, 1.f);
   float tremoloPhase = 0.f;
 
-  for (std::size_t b = 0; b < count; b += kControlBlock) {
+  // Control values advance by a constant ratio per block, not by pow() each time.
+  const float blockSeconds = static_cast<float>(kControlBlock) / sr;
+  const float sweepStep = expSweep ? std::pow(f1 / f0, blockSeconds / sweepTime) : (f1 - f0) * blockSeconds / sweepTime;
+  const std::size_t sweepBlocks = static_cast<std::size_t>(std::ceil(sweepTime / blockSeconds));
+  const float cutoffStep = std::pow(c1 / c0, blockSeconds / layer.duration);
+  std::vector<float> arpeggioRatio(o.arpeggio.size());
+  for (std::size_t i = 0; i < o.arpeggio.size(); ++i) arpeggioRatio[i] = std::exp2(o.arpeggio[i] / 12.f);
+  const bool vibrato = o.vibratoDepth != 0.f && o.vibratoRate > 0.f;
+  const float vibratoDepth = o.vibratoDepth / 1200.f * std::numbers::ln2_v<float>;  // natural-log units
+  const float vibratoInc = o.vibratoRate * blockSeconds;
+  float vibratoPhase = 0.f;
+  float sweptFrequency = f0;
+  float cutoff = c0;
+
+  std::size_t j = wrap ? at % size : at;  // where the next sample goes
+  float levelStart = envelopeLevel(layer.env, 0.f, layer.duration) * layer.gain;
+  for (std::size_t b = 0, blockIndex = 0; b < count; b += kControlBlock, ++blockIndex) {
     const float t = static_cast<float>(b) / sr;
-    const float x = std::min(t / sweepTime, 1.f);
-    float f = expSweep ? f0 * std::pow(f1 / f0, x) : f0 + (f1 - f0) * x;
-    if (!o.arpeggio.empty() && o.arpeggioStep > 0.f) {
-      const auto step = std::min(static_cast<std::size_t>(t / o.arpeggioStep), o.arpeggio.size() - 1);
-      f *= std::exp2(o.arpeggio[step] / 12.f);
+    float f = sweptFrequency;
+    if (blockIndex < sweepBlocks) {
+      sweptFrequency = expSweep ? sweptFrequency * sweepStep : sweptFrequency + sweepStep;
+      if (blockIndex + 1 == sweepBlocks) sweptFrequency = f1;
     }
-    if (o.vibratoDepth != 0.f && o.vibratoRate > 0.f)
-      f *= std::exp2(o.vibratoDepth / 1200.f * std::sin(kTwoPi * o.vibratoRate * t));
+    if (!arpeggioRatio.empty() && o.arpeggioStep > 0.f)
+      f *= arpeggioRatio[std::min(static_cast<std::size_t>(t / o.arpeggioStep), arpeggioRatio.size() - 1)];
+    if (vibrato) {
+      const float x = vibratoDepth * sin2pi(vibratoPhase);  // |x| < 0.06 for a semitone: e^x by its series
+      f *= 1.f + x * (1.f + x * (0.5f + x * (1.f / 6.f)));
+      vibratoPhase += vibratoInc;
+      vibratoPhase -= std::floor(vibratoPhase);
+    }
     const float inc = f / sr;
-    if (filtered) {
-      const float cutoff = c0 == c1 ? c0 : c0 * std::pow(c1 / c0, t / layer.duration);
-      biquad.set(layer.filter.type, cutoff, layer.filter.q, sr);
+    if ((filtered || onePole) && (blockIndex == 0 || c0 != c1)) {
+      if (onePole)
+        smooth.set(cutoff, sr);
+      else
+        biquad.set(layer.filter.type, cutoff, layer.filter.q, sr);
+      cutoff *= cutoffStep;
     }
     const std::size_t end = std::min(b + kControlBlock, count);
-    for (std::size_t i = b; i < end; ++i) {
-      float s = 0.f;
-      for (int v = 0; v < voices; ++v) {
-        const float dt = std::min(inc * detune[v], 0.5f);
-        float& p = phase[v];
-        switch (o.wave) {
-          case Waveform::Sine: s += std::sin(kTwoPi * p); break;
-          case Waveform::Saw: s += 2.f * p - 1.f - polyBlep(p, dt); break;
-          case Waveform::Square: {
-            float q = p < pw ? 1.f : -1.f;
-            q += polyBlep(p, dt);
-            float p2 = p + 1.f - pw;
-            p2 -= std::floor(p2);
-            q -= polyBlep(p2, dt);
-            s += q;
-            break;
-          }
-          case Waveform::Triangle: s += 1.f - 4.f * std::abs(p - 0.5f); break;
-          case Waveform::Noise:
-            if (f0 <= 0.f || inc >= 1.f) {
-              s += rng.next();
-            } else {
-              if (p + dt >= 1.f) held = rng.next();
-              s += held;
-            }
-            break;
-        }
+    // The envelope is interpolated linearly across the block (0.7 ms), exact at its ends.
+    const float levelEnd = end == n ? 0.f : envelopeLevel(layer.env, static_cast<float>(end) / sr, layer.duration) * layer.gain;
+    const float levelStep = (levelEnd - levelStart) / static_cast<float>(end - b);
+    float level = levelStart;
+    levelStart = levelEnd;
+    const std::size_t len = end - b;
+    float block[kControlBlock] = {};
+    for (int v = 0; v < voices; ++v) {
+      const float dt = std::min(inc * detune[v], 0.5f);
+      float p = phase[v];
+      auto advance = [&] {
         p += dt;
         if (p >= 1.f) p -= 1.f;
+      };
+      switch (o.wave) {
+        case Waveform::Sine:
+          for (std::size_t k = 0; k < len; ++k, advance()) block[k] += sin2pi(p);
+          break;
+        case Waveform::Saw:
+          for (std::size_t k = 0; k < len; ++k, advance()) block[k] += 2.f * p - 1.f - polyBlep(p, dt);
+          break;
+        case Waveform::Square:
+          for (std::size_t k = 0; k < len; ++k, advance()) {
+            float p2 = p + 1.f - pw;
+            if (p2 >= 1.f) p2 -= 1.f;
+            block[k] += (p < pw ? 1.f : -1.f) + polyBlep(p, dt) - polyBlep(p2, dt);
+          }
+          break;
+        case Waveform::Triangle:
+          for (std::size_t k = 0; k < len; ++k, advance()) block[k] += 1.f - 4.f * std::abs(p - 0.5f);
+          break;
+        case Waveform::Noise:
+          if (f0 <= 0.f || inc >= 1.f) {
+            for (std::size_t k = 0; k < len; ++k) block[k] += rng.next();
+          } else {
+            for (std::size_t k = 0; k < len; ++k, advance()) {
+              if (p + dt >= 1.f) held = rng.next();
+              block[k] += held;
+            }
+          }
+          break;
       }
-      s *= voiceNorm;
+      phase[v] = p;
+    }
+    for (std::size_t k = 0; k < len; ++k) {
+      float s = block[k] * voiceNorm;
       if (drive > 0.f) s = std::tanh(driveK * s) * driveNorm;
       if (filtered) s = biquad.process(s);
-      float level = envelopeLevel(layer.env, static_cast<float>(i) / sr, layer.duration) * layer.gain;
+      if (onePole) s = smooth.process(s);
+      float gain = level;
+      level += levelStep;
       if (tremoloDepth > 0.f) {
-        level *= 1.f - tremoloDepth * (0.5f + 0.5f * std::sin(kTwoPi * tremoloPhase));
+        gain *= 1.f - tremoloDepth * (0.5f + 0.5f * sin2pi(tremoloPhase));
         tremoloPhase += tremoloInc;
         if (tremoloPhase >= 1.f) tremoloPhase -= 1.f;
       }
-      std::size_t j = at + i;
-      if (wrap) j %= size;
-      out[j] += s * level;
+      out[j] += s * gain;
+      if (++j == size) j = 0;  // only reached past the end when wrapping
     }
   }
 }

@@ -12,7 +12,13 @@ namespace engine {
 class AudioClip;
 
 enum class Waveform { Sine, Square, Triangle, Saw, Noise };
-enum class FilterType { None, LowPass, HighPass, BandPass };
+enum class FilterType {
+  None,
+  LowPass,        // resonant biquad, 12 dB per octave
+  HighPass,       // resonant biquad, 12 dB per octave
+  BandPass,       // resonant biquad around the cutoff
+  OnePoleLowPass, // gentle 6 dB per octave, no resonance; cheapest (pads, rumble)
+};
 
 // Attack-decay-sustain-release amplitude envelope. Attack is linear; decay and release are
 // exponential-like (fast first, then settling) and reach their targets exactly.
@@ -40,7 +46,7 @@ struct Oscillator {
   std::uint32_t seed = 1;        // noise sequence
 };
 
-// Resonant biquad filter; the cutoff sweeps exponentially over the layer.
+// The cutoff sweeps exponentially over the layer.
 struct Filter {
   FilterType type = FilterType::None;
   float cutoff = 1000.f;  // Hz at the start (band-pass: the centre)

@@ -1,0 +1,337 @@
+// Playback state of sources through the real engine frame loop. Every case runs twice: silent, and
+// on OpenAL's null device; the state must be the same.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Core.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+std::shared_ptr<AudioClip> toneClip(const char* name, float seconds) {
+  std::vector<float> s(static_cast<std::size_t>(seconds * 44100.f));
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * std::sin(static_cast<float>(i) * 0.0627f);
+  return std::make_shared<AudioClip>(name, std::move(s));
+}
+
+class AudioState : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    setenv("ALSOFT_DRIVERS", "null", 0);  // never a real speaker, even outside CTest
+    AudioListener::pause = false;
+    AudioListener::volume = 1.f;
+    audio = std::make_unique<AudioSystem>(GetParam());
+    if (!GetParam()) {
+      ASSERT_FALSE(audio->silent()) << "the null device should open";
+    }
+  }
+  void TearDown() override {
+    AudioListener::pause = false;
+    audio.reset();
+  }
+
+  AudioSource* makeSource(std::shared_ptr<AudioClip> clip = nullptr, const char* name = "speaker") {
+    GameObject* go = GameObject::create(name);
+    auto* s = go->addComponent<AudioSource>();
+    s->playOnAwake = false;
+    s->clip = std::move(clip);
+    return s;
+  }
+  void run(float seconds) {
+    for (float t = 0; t < seconds - 1e-4f; t += kFrame) engine.frame(kFrame);
+  }
+
+  Engine engine;
+  std::unique_ptr<AudioSystem> audio;
+  std::shared_ptr<AudioClip> clip = toneClip("tone", 0.5f);
+};
+
+}  // namespace
+
+TEST_P(AudioState, ClipPlaysForItsLengthScaledByPitch) {
+  for (float pitch : {1.f, 2.f, 0.5f}) {
+    SCOPED_TRACE(pitch);
+    AudioSource* s = makeSource(clip);
+    s->pitch = pitch;
+    s->play();
+    EXPECT_TRUE(s->isPlaying());
+    const float length = clip->length() / pitch;
+    run(length * 0.5f);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_NEAR(s->time(), clip->length() * 0.5f, pitch * kFrame * 1.01f);
+    run(length * 0.5f + 2 * kFrame);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(s->time(), 0.f);
+    EXPECT_EQ(audio->activeVoiceCount(), 0);
+  }
+}
+
+TEST_P(AudioState, LoopKeepsPlayingAndWrapsUntilStopped) {
+  AudioSource* s = makeSource(clip);
+  s->loop = true;
+  s->play();
+  run(1.25f);  // two and a half times the clip
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_NEAR(s->time(), 0.25f, 2 * kFrame);
+  s->loop = false;  // takes effect on the running clip: it ends at its end
+  run(0.3f);
+  EXPECT_FALSE(s->isPlaying());
+
+  s->loop = true;
+  s->play();
+  run(0.1f);
+  s->stop();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(s->time(), 0.f);
+  EXPECT_EQ(audio->activeVoiceCount(), 0);
+}
+
+TEST_P(AudioState, PlayRestartsAndSeekMovesThePlayhead) {
+  AudioSource* s = makeSource(clip);
+  s->play();
+  run(0.3f);
+  s->play();
+  EXPECT_EQ(s->time(), 0.f);
+  s->setTime(0.45f);
+  run(0.1f);
+  EXPECT_FALSE(s->isPlaying());
+}
+
+TEST_P(AudioState, PauseHoldsThePlayheadAndPlayContinues) {
+  AudioSource* s = makeSource(clip);
+  s->play();
+  run(0.2f);
+  s->pause();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_TRUE(s->isPaused());
+  const float at = s->time();
+  run(1.f);
+  EXPECT_EQ(s->time(), at);
+  s->play();  // continues where it was
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_EQ(s->time(), at);
+  run(0.2f);
+  s->pause();
+  s->unPause();
+  run(0.15f);
+  EXPECT_FALSE(s->isPlaying());
+}
+
+TEST_P(AudioState, OneShotsOverlapTheClipAndEndOnTheirOwn) {
+  auto blip = toneClip("blip", 0.1f);
+  AudioSource* s = makeSource(clip);
+  s->playOneShot(blip);
+  EXPECT_TRUE(s->isPlaying());  // a one-shot alone counts as playing
+  s->playOneShot(blip, 0.5f);
+  s->play();
+  EXPECT_EQ(audio->activeVoiceCount(), 3);
+  run(0.15f);
+  EXPECT_EQ(audio->activeVoiceCount(), 1);  // the one-shots are over, the clip is not
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_NEAR(s->time(), 0.15f, 2 * kFrame);
+  s->playOneShot(blip);
+  s->stop();  // stops one-shots too
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(audio->activeVoiceCount(), 0);
+}
+
+TEST_P(AudioState, FullPoolStealsTheOldestOneShotButNeverAClip) {
+  AudioSource* music = makeSource(clip, "music");
+  music->loop = true;
+  music->play();
+  AudioSource* fx = makeSource(nullptr, "fx");
+  auto longShot = toneClip("long", 2.f);
+  for (int i = 0; i < AudioSystem::kVoiceCount + 8; ++i) fx->playOneShot(longShot);
+  EXPECT_EQ(audio->activeVoiceCount(), AudioSystem::kVoiceCount);
+  EXPECT_TRUE(music->isPlaying());
+  run(0.1f);
+  EXPECT_NEAR(music->time(), 0.1f, 2 * kFrame);
+
+  // All voices held by looping clips: a new one cannot play (logged) and nothing breaks.
+  fx->stop();
+  std::vector<AudioSource*> loops;
+  for (int i = 1; i < AudioSystem::kVoiceCount; ++i) {
+    loops.push_back(makeSource(clip, "loop"));
+    loops.back()->loop = true;
+    loops.back()->play();
+  }
+  EXPECT_EQ(audio->activeVoiceCount(), AudioSystem::kVoiceCount);
+  AudioSource* late = makeSource(clip, "late");
+  late->play();
+  EXPECT_FALSE(late->isPlaying());
+  EXPECT_TRUE(music->isPlaying());
+}
+
+TEST_P(AudioState, DisablingOrDestroyingStopsAndPlayOnAwakePlaysOnEnable) {
+  AudioSource* s = makeSource(clip);
+  s->play();
+  s->setEnabled(false);
+  EXPECT_FALSE(s->isPlaying());
+  s->play();  // disabled: logged, nothing plays
+  EXPECT_FALSE(s->isPlaying());
+  s->playOnAwake = true;
+  s->setEnabled(true);
+  EXPECT_TRUE(s->isPlaying());
+  s->gameObject().setActive(false);
+  EXPECT_FALSE(s->isPlaying());
+  s->gameObject().setActive(true);
+  EXPECT_TRUE(s->isPlaying());
+
+  GameObject::destroy(&s->gameObject());
+  engine.frame(kFrame);
+  EXPECT_EQ(audio->activeVoiceCount(), 0);
+}
+
+TEST_P(AudioState, AssigningAnotherClipStopsTheOldOne) {
+  AudioSource* s = makeSource(clip);
+  s->loop = true;
+  s->play();
+  s->clip = toneClip("other", 0.3f);
+  engine.frame(kFrame);
+  EXPECT_FALSE(s->isPlaying());
+  s->play();
+  EXPECT_TRUE(s->isPlaying());
+}
+
+TEST_P(AudioState, ListenerPauseHoldsAllButIgnoringSources) {
+  AudioSource* game = makeSource(clip, "game");
+  AudioSource* ui = makeSource(clip, "ui");
+  ui->ignoreListenerPause = true;
+  game->play();
+  ui->play();
+  run(0.1f);
+  AudioListener::pause = true;
+  run(0.2f);
+  EXPECT_NEAR(game->time(), 0.1f, 2 * kFrame);
+  EXPECT_NEAR(ui->time(), 0.3f, 2 * kFrame);
+  AudioListener::pause = false;
+  run(0.1f);
+  EXPECT_NEAR(game->time(), 0.2f, 2 * kFrame);
+}
+
+TEST_P(AudioState, AudioRunsOnRealTimeWhileTheGameIsFrozen) {
+  AudioSource* s = makeSource(clip);
+  s->play();
+  Time::setTimeScale(0.f);
+  run(0.2f);
+  Time::setTimeScale(1.f);
+  EXPECT_NEAR(s->time(), 0.2f, 2 * kFrame);
+}
+
+struct DistanceCase {
+  AudioRolloffMode mode;
+  float spatialBlend;
+  float distance;  // m
+  float gain;
+};
+class AudioDistance : public ::testing::TestWithParam<DistanceCase> {};
+
+TEST_P(AudioDistance, GainFollowsRolloffAndBlend) {
+  const auto c = GetParam();
+  Engine engine;
+  AudioSystem audio(true);
+  GameObject* ears = GameObject::create("ears");
+  ears->addComponent<AudioListener>();
+  ears->transform().setPosition({10, 0, 0});
+  GameObject* go = GameObject::create("src");
+  go->transform().setPosition({10, 0, c.distance});
+  auto* s = go->addComponent<AudioSource>();
+  s->playOnAwake = false;
+  s->clip = toneClip("tone", 1.f);
+  s->volume = 0.8f;
+  s->spatialBlend = c.spatialBlend;
+  s->rolloffMode = c.mode;
+  s->minDistance = 2.f;
+  s->maxDistance = 50.f;
+  s->loop = true;
+  s->play();
+  engine.frame(kFrame);
+  EXPECT_NEAR(s->computedGain(), 0.8f * c.gain, 1e-4f);
+  s->mute = true;
+  engine.frame(kFrame);
+  EXPECT_EQ(s->computedGain(), 0.f);
+  EXPECT_TRUE(s->isPlaying());  // muted sources keep playing
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rolloff, AudioDistance,
+    ::testing::Values(DistanceCase{AudioRolloffMode::Logarithmic, 1.f, 1.f, 1.f},     // inside min
+                      DistanceCase{AudioRolloffMode::Logarithmic, 1.f, 8.f, 0.25f},   // min / d
+                      DistanceCase{AudioRolloffMode::Logarithmic, 1.f, 500.f, 0.04f}, // held past max
+                      DistanceCase{AudioRolloffMode::Linear, 1.f, 26.f, 0.5f},
+                      DistanceCase{AudioRolloffMode::Linear, 1.f, 80.f, 0.f},
+                      DistanceCase{AudioRolloffMode::Linear, 0.5f, 26.f, 0.75f},     // half 3D
+                      DistanceCase{AudioRolloffMode::Linear, 0.f, 80.f, 1.f}));      // 2D: no attenuation
+
+TEST(AudioDoppler, ApproachRaisesAndRecedingLowersThePitch) {
+  Engine engine;
+  AudioSystem audio(true);
+  GameObject::create("ears")->addComponent<AudioListener>();
+  auto pitchAt = [&](float speed, float level, float blend) {
+    GameObject* go = GameObject::create("car");
+    go->transform().setPosition({0, 0, 100});
+    auto* s = go->addComponent<AudioSource>();
+    s->playOnAwake = false;
+    s->clip = toneClip("hum", 1.f);
+    s->loop = true;
+    s->spatialBlend = blend;
+    s->dopplerLevel = level;
+    s->play();
+    for (int i = 0; i < 3; ++i) {
+      go->transform().translate({0, 0, -speed * kFrame}, Space::World);
+      engine.frame(kFrame);
+    }
+    const float p = s->computedPitch();
+    GameObject::destroy(go);
+    engine.frame(kFrame);
+    return p;
+  };
+  const float c = AudioSystem::kSpeedOfSound;
+  EXPECT_NEAR(pitchAt(30.f, 1.f, 1.f), c / (c - 30.f), 1e-3f);
+  EXPECT_NEAR(pitchAt(-30.f, 1.f, 1.f), c / (c + 30.f), 1e-3f);
+  EXPECT_FLOAT_EQ(pitchAt(30.f, 0.f, 1.f), 1.f);
+  EXPECT_FLOAT_EQ(pitchAt(30.f, 1.f, 0.f), 1.f);  // 2D sounds do not shift
+}
+
+TEST(AudioSourceInspect, ReportsClipAndState) {
+  Engine engine;
+  AudioSystem audio(true);
+  auto* s = GameObject::create("src")->addComponent<AudioSource>();
+  s->playOnAwake = false;
+  nlohmann::json j = nlohmann::json::object();
+  s->inspect(j);
+  EXPECT_TRUE(j["clip"].is_null());
+  s->clip = toneClip("Audio/Tone", 1.f);
+  s->volume = 0.5f;
+  s->loop = true;
+  s->play();
+  j = nlohmann::json::object();
+  s->inspect(j);
+  EXPECT_EQ(j["clip"], "Audio/Tone");
+  EXPECT_EQ(j["volume"], 0.5f);
+  EXPECT_EQ(j["pitch"], 1.f);
+  EXPECT_EQ(j["loop"], true);
+  EXPECT_EQ(j["isPlaying"], true);
+  EXPECT_EQ(j["enabled"], true);
+}
+
+TEST(AudioWithoutSystem, PlayDoesNothing) {
+  Engine engine;
+  auto* s = GameObject::create("src")->addComponent<AudioSource>();
+  s->clip = toneClip("tone", 1.f);
+  s->play();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(s->time(), 0.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, AudioState, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Silent" : "NullDevice"; });
