@@ -1,12 +1,20 @@
 #pragma once
 // A camera component: perspective projection, culling mask, per-layer cull distances.
 #include <array>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 
 namespace engine {
+
+enum class CameraClearFlags {
+  Skybox,      // colour and depth cleared, the sky gradient drawn behind everything
+  SolidColor,  // colour (backgroundColor) and depth cleared
+  Depth,       // depth only: draws over the cameras before it
+  Nothing,
+};
 
 class Camera : public Behaviour {
   ENGINE_COMPONENT(Camera)
@@ -20,13 +28,18 @@ class Camera : public Behaviour {
   bool layerCullSpherical = false;  // distance from the camera instead of along its forward axis
   Color backgroundColor{0.5f, 0.7f, 0.95f, 1.f};
   int depth = 0;  // cameras draw in increasing depth
+  CameraClearFlags clearFlags = CameraClearFlags::Skybox;
 
   // The enabled camera tagged "MainCamera", else the first enabled camera; nullptr when none.
   static Camera* main();
 
+  // Enabled cameras in drawing order (increasing depth, then enabling order).
+  static std::vector<Camera*> allCameras();
+
   float aspect() const;  // Screen width / height
   Mat4 viewMatrix() const;
   Mat4 projectionMatrix() const;
+  Mat4 projectionMatrix(float aspectRatio) const;  // for targets other than the screen
   // World point to screen pixels (origin top-left); z is the distance in front of the camera (m),
   // negative behind it.
   Vec3 worldToScreenPoint(const Vec3& world) const;
@@ -35,6 +48,11 @@ class Camera : public Behaviour {
   Vec3 screenToWorldPoint(const Vec3& screen) const;
   // Whether a layer at this distance is culled by the per-layer distances.
   bool culledByDistance(int layer, const Vec3& worldPoint) const;
+  // Draw distance of a layer: its cull distance when set, else farClipPlane (m).
+  float cullDistance(int layer) const;
+  bool seesLayer(int layer) const;  // the layer is in cullingMask
+  // World direction through a screen pixel, scaled so that its component along forward is 1.
+  Vec3 viewDirectionThrough(const Vec2& screen) const;
 
   void inspect(nlohmann::json& out) const override;
 

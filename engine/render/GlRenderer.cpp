@@ -1,0 +1,870 @@
+#include "engine/render/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlShaders.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/render/Water.h"
+
+namespace engine {
+namespace {
+
+// Generation of the live GL renderer: resources made by an older one are never deleted through a
+// context that no longer exists, and are made again.
+std::uint64_t g_liveGeneration = 0;
+std::uint64_t g_nextGeneration = 0;
+
+struct GlMesh final : GpuResource {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  std::uint64_t generation = 0;
+  ~GlMesh() override {
+    if (generation != g_liveGeneration) return;
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+  }
+};
+
+struct GlTex final : GpuResource {
+  GLuint name = 0;
+  std::uint64_t generation = 0;
+  ~GlTex() override {
+    if (generation == g_liveGeneration) glDeleteTextures(1, &name);
+  }
+};
+
+struct MeshVertex {
+  float position[3];
+  float normal[3];
+  float uv[2];
+  std::uint8_t color[4];
+};
+
+std::uint8_t unorm8(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+
+void uploadPixels(GLuint name, int width, int height, TextureFormat format, const std::uint8_t* pixels, bool linear,
+                  bool repeat, bool mipmaps) {
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (format == TextureFormat::R8) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    // A single channel reads as white with that channel as alpha (masks, glyph atlases).
+    GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  }
+  if (mipmaps && pixels) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  linear ? (mipmaps && pixels ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+}
+
+Vec4 fogParams() {
+  if (!RenderSettings::fog) return {-1, 0, 0, 0};
+  float mode = RenderSettings::fogMode == FogMode::Linear ? 0.f : RenderSettings::fogMode == FogMode::Exponential ? 1.f : 2.f;
+  return {mode, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance, RenderSettings::fogDensity};
+}
+
+Vec3 rgb(const Color& c, float scale = 1.f) { return Vec3(c.r, c.g, c.b) * scale; }
+
+// The view matrix of an eye at `position` looking along `forward` (our +z-forward convention).
+Mat4 viewLookingAlong(const Vec3& position, const Vec3& forward) {
+  Quat q = lookRotation(forward, std::fabs(forward.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0));
+  Mat4 worldToLocal = glm::mat4_cast(glm::inverse(q)) * glm::translate(Mat4(1.f), -position);
+  return glm::scale(Mat4(1.f), Vec3(1, 1, -1)) * worldToLocal;
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer() : GlRenderer(Settings{}) {}
+
+GlRenderer::GlRenderer(Settings settings) : settings_(settings) { init(); }
+
+GlRenderer::~GlRenderer() {
+  destroyTarget(scene_);
+  destroyTarget(resolve_);
+  for (auto& [id, t] : textures_) glDeleteTextures(1, &t.name);
+  glDeleteTextures(1, &whiteTexture_);
+  glDeleteTextures(1, &shadowTexture_);
+  glDeleteFramebuffers(1, &shadowFbo_);
+  GLuint vaos[] = {emptyVao_, billboardVao_, uiVao_};
+  glDeleteVertexArrays(3, vaos);
+  GLuint buffers[] = {billboardVbo_, billboardIbo_, uiVbo_, uiIbo_};
+  glDeleteBuffers(4, buffers);
+  if (g_liveGeneration == generation_) g_liveGeneration = 0;
+}
+
+void GlRenderer::init() {
+  generation_ = ++g_nextGeneration;
+  g_liveGeneration = generation_;
+  gles_ = !epoxy_is_desktop_gl();
+  log::info("GL renderer: {} | {} | {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)), gles_ ? "GLSL ES 3.00" : "GLSL 3.30");
+  namespace s = gl::shaders;
+  ok_ = meshProgram_.build("mesh", gles_, {s::kMeshVertex}, {s::kLightingCommon, s::kMeshFragment}) &&
+        shadowProgram_.build("shadow", gles_, {s::kShadowVertex}, {s::kShadowFragment}) &&
+        skyProgram_.build("sky", gles_, {s::kSkyVertex}, {s::kSkyFragment}) &&
+        waterProgram_.build("water", gles_, {s::kWaterVertex}, {s::kLightingCommon, s::kWaterFragment}) &&
+        billboardProgram_.build("billboard", gles_, {s::kBillboardVertex}, {s::kBillboardFragment}) &&
+        uiProgram_.build("ui", gles_, {s::kUiVertex}, {s::kUiFragment});
+  if (!ok_) log::error("GL renderer: shaders failed to build; frames will be cleared only");
+  for (gl::Program* p : {&meshProgram_, &waterProgram_, &billboardProgram_, &uiProgram_}) {
+    if (!p->valid()) continue;
+    p->use();
+    p->set("uTexture", 0);
+    p->set("uShadowMap", 1);
+  }
+
+  glGenVertexArrays(1, &emptyVao_);
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTexture_);
+  uploadPixels(whiteTexture_, 1, 1, TextureFormat::RGBA8, white, false, true, false);
+
+  // Billboards: position, uv, colour (floats).
+  glGenVertexArrays(1, &billboardVao_);
+  glGenBuffers(1, &billboardVbo_);
+  glGenBuffers(1, &billboardIbo_);
+  glBindVertexArray(billboardVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, billboardIbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
+                        reinterpret_cast<void*>(offsetof(BillboardVertex, position)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
+                        reinterpret_cast<void*>(offsetof(BillboardVertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
+                        reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
+
+  glGenVertexArrays(1, &uiVao_);
+  glGenBuffers(1, &uiVbo_);
+  glGenBuffers(1, &uiIbo_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+  glBindVertexArray(0);
+
+  // Shadow map: a depth texture compared in the shader; starts at 1×1 so the sampler is always valid.
+  glGenTextures(1, &shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  shadowSize_ = 1;
+  glGenFramebuffers(1, &shadowFbo_);
+
+  GLenum err = glGetError();
+  if (err != GL_NO_ERROR) log::warn("GL renderer: GL error 0x{:x} during set-up", err);
+}
+
+// ---- textures ---------------------------------------------------------------------------------------
+
+TextureId GlRenderer::createTexture(int width, int height, TextureFormat format, const std::uint8_t* pixels,
+                                    bool linearFilter, bool repeat) {
+  if (width <= 0 || height <= 0) {
+    log::error("createTexture: bad size {}x{}", width, height);
+    return 0;
+  }
+  TexEntry e;
+  e.width = width;
+  e.height = height;
+  e.format = format;
+  glGenTextures(1, &e.name);
+  uploadPixels(e.name, width, height, format, pixels, linearFilter, repeat, false);
+  boundTexture_ = 0;
+  TextureId id = nextTexture_++;
+  textures_[id] = e;
+  return id;
+}
+
+void GlRenderer::updateTexture(TextureId id, int width, int height, const std::uint8_t* pixels) {
+  auto it = textures_.find(id);
+  if (it == textures_.end()) {
+    log::error("updateTexture: unknown texture {}", id);
+    return;
+  }
+  TexEntry& e = it->second;
+  glBindTexture(GL_TEXTURE_2D, e.name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const GLenum fmt = e.format == TextureFormat::R8 ? GL_RED : GL_RGBA;
+  if (width == e.width && height == e.height) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, fmt, GL_UNSIGNED_BYTE, pixels);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, e.format == TextureFormat::R8 ? GL_R8 : GL_RGBA8, width, height, 0, fmt,
+                 GL_UNSIGNED_BYTE, pixels);
+    e.width = width;
+    e.height = height;
+  }
+  boundTexture_ = 0;
+}
+
+void GlRenderer::destroyTexture(TextureId id) {
+  auto it = textures_.find(id);
+  if (it == textures_.end()) return;
+  glDeleteTextures(1, &it->second.name);
+  textures_.erase(it);
+  boundTexture_ = 0;
+}
+
+GLuint GlRenderer::glTexture(TextureId id) const {
+  auto it = textures_.find(id);
+  return it == textures_.end() ? 0 : it->second.name;
+}
+
+GLuint GlRenderer::textureFor(const Texture* t) {
+  if (!t || t->pixels.empty()) return whiteTexture_;
+  auto* res = dynamic_cast<GlTex*>(t->gpu.resource.get());
+  if (res && res->generation == generation_ && t->gpu.uploadedVersion == t->version()) return res->name;
+  const std::size_t expected = static_cast<std::size_t>(t->width) * t->height * (t->format == TextureFormat::R8 ? 1 : 4);
+  if (t->width <= 0 || t->height <= 0 || t->pixels.size() < expected) {
+    log::error("texture '{}': {} bytes for {}x{}", t->name, t->pixels.size(), t->width, t->height);
+    return whiteTexture_;
+  }
+  if (!res || res->generation != generation_) {
+    auto fresh = std::make_unique<GlTex>();
+    fresh->generation = generation_;
+    glGenTextures(1, &fresh->name);
+    res = fresh.get();
+    t->gpu.resource = std::move(fresh);
+  }
+  uploadPixels(res->name, t->width, t->height, t->format, t->pixels.data(), t->linearFilter, t->repeat, t->mipmaps);
+  t->gpu.uploadedVersion = t->version();
+  boundTexture_ = 0;
+  return res->name;
+}
+
+void GlRenderer::bindTexture(GLuint name) {
+  if (name == boundTexture_) return;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, name);
+  boundTexture_ = name;
+}
+
+// ---- meshes -----------------------------------------------------------------------------------------
+
+GLuint GlRenderer::meshVao(const Mesh& mesh) {
+  auto* res = dynamic_cast<GlMesh*>(mesh.gpu.resource.get());
+  if (res && res->generation == generation_ && mesh.gpu.uploadedVersion == mesh.version()) return res->vao;
+  if (!res || res->generation != generation_) {
+    auto fresh = std::make_unique<GlMesh>();
+    fresh->generation = generation_;
+    glGenVertexArrays(1, &fresh->vao);
+    glGenBuffers(1, &fresh->vbo);
+    glGenBuffers(1, &fresh->ibo);
+    glBindVertexArray(fresh->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, fresh->vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fresh->ibo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    res = fresh.get();
+    mesh.gpu.resource = std::move(fresh);
+  }
+  std::vector<MeshVertex> v(mesh.positions.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const Vec3& p = mesh.positions[i];
+    const Vec3 n = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
+    const Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0);
+    const Color c = i < mesh.colors.size() ? mesh.colors[i] : Colors::white;
+    v[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {unorm8(c.r), unorm8(c.g), unorm8(c.b), unorm8(c.a)}};
+  }
+  glBindVertexArray(res->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, res->vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+               mesh.indices.data(), GL_STATIC_DRAW);
+  mesh.gpu.uploadedVersion = mesh.version();
+  return res->vao;
+}
+
+// ---- targets ----------------------------------------------------------------------------------------
+
+void GlRenderer::destroyTarget(Target& t) {
+  if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+  if (t.color) glDeleteRenderbuffers(1, &t.color);
+  if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+  t = {};
+}
+
+void GlRenderer::ensureSceneTarget(int width, int height) {
+  if (scene_.fbo && scene_.width == width && scene_.height == height) return;
+  destroyTarget(scene_);
+  destroyTarget(resolve_);
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  int samples = std::clamp(settings_.msaaSamples, 0, static_cast<int>(maxSamples));
+  if (samples == 1) samples = 0;
+  auto make = [&](Target& t, int s, bool withDepth) {
+    t.width = width;
+    t.height = height;
+    t.samples = s;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    if (withDepth) {
+      glGenRenderbuffers(1, &t.depth);
+      glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, width, height);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  };
+  if (!make(scene_, samples, true) && samples > 0) {
+    log::warn("GL renderer: {}x MSAA target incomplete; drawing without multisampling", samples);
+    destroyTarget(scene_);
+    make(scene_, 0, true);
+  }
+  if (scene_.samples > 0) make(resolve_, 0, false);
+}
+
+// ---- frame ------------------------------------------------------------------------------------------
+
+void GlRenderer::applyLighting(gl::Program& p, const FrameState& fs) {
+  p.set("uViewProjection", fs.viewProjection);
+  p.set("uLightViewProjection", fs.lightViewProjection);
+  p.set("uCameraPos", fs.cameraPosition);
+  Vec3 toSun(0.3f, 0.8f, -0.5f);
+  Vec3 sunColor(0.f);
+  float strength = 0.f, bias = 0.f, normalBias = 0.f;
+  bool soft = false;
+  if (sun_) {
+    toSun = -sun_->direction();
+    sunColor = rgb(sun_->color, sun_->intensity);
+    strength = fs.shadowOn ? sun_->shadowStrength : 0.f;
+    bias = sun_->shadowBias;
+    normalBias = sun_->shadowNormalBias;
+    soft = sun_->shadows == LightShadows::Soft;
+  }
+  p.set("uSunDir", glm::normalize(toSun));
+  p.set("uSunColor", sunColor);
+  p.set("uAmbientSky", rgb(RenderSettings::ambientSkyColor, RenderSettings::ambientIntensity));
+  p.set("uAmbientGround", rgb(RenderSettings::ambientGroundColor, RenderSettings::ambientIntensity));
+  p.set("uShadowOn", fs.shadowOn ? 1.f : 0.f);
+  p.set("uShadowStrength", strength);
+  p.set("uShadowSoft", soft ? 1.f : 0.f);
+  p.set("uShadowBias", bias);
+  p.set("uNormalBias", normalBias);
+  p.set("uShadowTexel", Vec2(1.f / static_cast<float>(std::max(1, shadowSize_))));
+  p.set("uFogColor", RenderSettings::fogColor);
+  p.set("uFogParams", fs.fogOn ? fogParams() : Vec4(-1, 0, 0, 0));
+}
+
+void GlRenderer::setFrontFace(bool mirrored, const FrameState& fs) {
+  // Our views mirror z, so front faces wind clockwise on screen; a flipped image or a mirrored
+  // object turns that around.
+  glFrontFace(mirrored != fs.flipY ? GL_CCW : GL_CW);
+}
+
+bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState& fs) {
+  if (!settings_.shadows || !sun_ || sun_->shadows == LightShadows::None || sun_->shadowStrength <= 0.f) return false;
+  const int size = std::clamp(sun_->shadowResolution, 128, 4096);
+  if (size != shadowSize_) {
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    shadowSize_ = size;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    boundTexture_ = 0;
+  }
+  // A sphere around the camera's view up to the shadow distance: its size does not change as the
+  // camera turns, and snapping its centre to whole texels keeps shadow edges from crawling.
+  const float nearD = camera.nearClipPlane;
+  const float farD = std::min(camera.farClipPlane, sun_->shadowDistance);
+  const float tanHalf = std::tan(camera.fieldOfView * Mathf::Deg2Rad * 0.5f);
+  const Transform& ct = camera.transform();
+  const Vec3 fwd = ct.forward(), right = ct.right(), up = ct.up();
+  Vec3 corners[8];
+  int k = 0;
+  for (float d : {nearD, farD})
+    for (float sx : {-1.f, 1.f})
+      for (float sy : {-1.f, 1.f})
+        corners[k++] = ct.position() + fwd * d + right * (sx * d * tanHalf * aspect) + up * (sy * d * tanHalf);
+  Vec3 center(0);
+  for (const Vec3& c : corners) center += c / 8.f;
+  float radius = 0.f;
+  for (const Vec3& c : corners) radius = std::max(radius, glm::length(c - center));
+  radius = std::ceil(radius);
+  const Vec3 dir = sun_->direction();
+  const float behind = 120.f;  // m towards the sun: casters outside the sphere still cast into it
+  Mat4 lightView = viewLookingAlong(Vec3(0), dir);
+  const float texel = 2.f * radius / static_cast<float>(size);
+  Vec3 lc = Vec3(lightView * Vec4(center, 1.f));
+  lc.x = std::floor(lc.x / texel) * texel;
+  lc.y = std::floor(lc.y / texel) * texel;
+  // View space looks down -z: the near plane lies `behind` metres towards the sun from the sphere.
+  Mat4 proj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - radius - behind,
+                         -lc.z + radius);
+  fs.lightViewProjection = proj * lightView;
+
+  Frustum frustum = Frustum::fromMatrix(fs.lightViewProjection);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, size, size);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.f);
+  glDisable(GL_CULL_FACE);  // thin single-sided parts must still cast
+  shadowProgram_.use();
+  int casters = 0;
+  for (RendererComponent* r : RendererComponent::active()) {
+    if (!r->castShadows || r->kind() != RenderKind::Mesh || !r->hasGeometry()) continue;
+    if (!camera.seesLayer(r->layer())) continue;
+    Bounds b = r->worldBounds();
+    if (!frustum.intersectsSphere(b.center, b.radius())) continue;
+    const auto* mr = static_cast<const MeshRenderer*>(r);
+    bool anyOpaque = false;
+    for (auto& m : mr->sharedMaterials) anyOpaque |= m && !m->transparent;
+    if (!anyOpaque && !mr->sharedMaterials.empty()) continue;
+    glBindVertexArray(meshVao(*mr->mesh));
+    shadowProgram_.set("uModelLightViewProjection", fs.lightViewProjection * r->transform().localToWorldMatrix());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mr->mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    ++casters;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  stats_.shadowCasters += casters;
+  return true;
+}
+
+void GlRenderer::renderFrame(int width, int height) {
+  stats_ = {};
+  if (width <= 0 || height <= 0) return;
+  frameWidth_ = width;
+  frameHeight_ = height;
+  ensureSceneTarget(width, height);
+  sun_ = Light::sun();
+
+  std::vector<Camera*> cameras = Camera::allCameras();
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  FrameState shadowState;
+  bool shadowOn = false;
+  if (ok_) {
+    Camera* main = Camera::main();
+    if (main) shadowOn = renderShadowMap(*main, aspect, shadowState);
+  }
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glActiveTexture(GL_TEXTURE0);
+  boundTexture_ = 0;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (cameras.empty()) {
+    glClearColor(0.08f, 0.08f, 0.1f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  for (Camera* cam : cameras) {
+    GLbitfield clear = 0;
+    Color bg = cam->backgroundColor;
+    const bool sky = cam->clearFlags == CameraClearFlags::Skybox && RenderSettings::drawSky;
+    if (cam->clearFlags == CameraClearFlags::Skybox) bg = RenderSettings::skyHorizonColor;
+    if (cam->clearFlags == CameraClearFlags::Skybox || cam->clearFlags == CameraClearFlags::SolidColor)
+      clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+    else if (cam->clearFlags == CameraClearFlags::Depth)
+      clear = GL_DEPTH_BUFFER_BIT;
+    glClearColor(bg.r, bg.g, bg.b, 1.f);
+    if (clear) glClear(clear);
+    if (!ok_) continue;
+    FrameState fs = shadowState;
+    fs.shadowOn = shadowOn && cam == Camera::main();
+    ViewParams view = ViewParams::fromCamera(*cam, aspect);
+    renderView(view, fs, sky, RendererComponent::active());
+  }
+
+  // Overlays in screen pixels.
+  if (ok_) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    uiProgram_.use();
+    uiProgram_.set("uScreenSize", Vec2(static_cast<float>(width), static_cast<float>(height)));
+    inOverlay_ = true;
+    overlays.raise(*this);
+    inOverlay_ = false;
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  frameValid_ = true;
+}
+
+void GlRenderer::renderView(const ViewParams& view, FrameState& fs, bool drawSkyGradient,
+                            const std::vector<RendererComponent*>& renderers) {
+  fs.viewProjection = view.projection * view.view;
+  fs.cameraPosition = view.position;
+  Mat4 inv = glm::inverse(view.view);
+  fs.cameraRight = glm::normalize(Vec3(inv[0]));
+  fs.cameraUp = glm::normalize(Vec3(inv[1]));
+  if (fs.flipY) fs.cameraUp = -fs.cameraUp;
+
+  queue_.build(view, renderers);
+  stats_.visible += static_cast<int>(queue_.opaque.size() + queue_.transparent.size());
+  stats_.culled += queue_.culledCount;
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+
+  meshProgram_.use();
+  applyLighting(meshProgram_, fs);
+  for (const DrawItem& item : queue_.opaque) {
+    if (item.mesh) {
+      drawMeshItem(item, fs);
+    } else {
+      drawBillboards(item, fs);
+      meshProgram_.use();
+    }
+  }
+
+  if (drawSkyGradient) drawSky(view);
+
+  if (queue_.transparent.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  gl::Program* current = nullptr;
+  for (const DrawItem& item : queue_.transparent) {
+    const Material* m = item.material.material;
+    if (m->blend == BlendMode::Additive)
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    switch (item.renderer->kind()) {
+      case RenderKind::Mesh:
+        if (current != &meshProgram_) {
+          meshProgram_.use();
+          current = &meshProgram_;
+        }
+        drawMeshItem(item, fs);
+        break;
+      case RenderKind::Water:
+        if (current != &waterProgram_) {
+          waterProgram_.use();
+          applyLighting(waterProgram_, fs);
+          current = &waterProgram_;
+        }
+        drawWater(static_cast<const Water&>(*item.renderer), fs);
+        break;
+      default:
+        drawBillboards(item, fs);
+        current = &billboardProgram_;
+        break;
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void GlRenderer::drawMeshItem(const DrawItem& item, const FrameState& fs) {
+  const Mat4& model = item.renderer->transform().localToWorldMatrix();
+  const Material& m = *item.material.material;
+  Mat3 linear(model);
+  setFrontFace(glm::determinant(linear) < 0.f, fs);
+  if (m.doubleSided)
+    glDisable(GL_CULL_FACE);
+  else
+    glEnable(GL_CULL_FACE);
+  bindTexture(textureFor(item.material.texture));
+  gl::Program& p = meshProgram_;
+  p.set("uModel", model);
+  p.set("uNormalMatrix", glm::inverseTranspose(linear));
+  p.set("uTexST", item.material.textureST);
+  p.set("uBaseColor", item.material.baseColor);
+  p.set("uEmission", rgb(item.material.emissionColor));
+  p.set("uUnlit", m.unlit ? 1.f : 0.f);
+  p.set("uReceiveShadows", item.renderer->receiveShadows && fs.shadowOn ? 1.f : 0.f);
+  p.set("uReceiveFog", m.receiveFog ? 1.f : 0.f);
+  p.set("uSpecular", Vec2(m.specular, std::max(1.f, m.shininess)));
+  glBindVertexArray(meshVao(*item.mesh));
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.subMesh.indexCount), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(item.subMesh.firstIndex) * sizeof(std::uint32_t)));
+  ++stats_.drawCalls;
+  stats_.triangles += static_cast<int>(item.subMesh.indexCount / 3);
+}
+
+void GlRenderer::drawWater(const Water& water, const FrameState& fs) {
+  const Mesh& mesh = water.mesh();
+  gl::Program& p = waterProgram_;
+  const auto waves = water.waves();
+  Vec4 w[3];
+  for (int i = 0; i < 3; ++i) w[i] = {waves[i].direction, waves[i].wavenumber, waves[i].angularSpeed};
+  glUniform4fv(p.location("uWaves"), 3, &w[0][0]);
+  p.set("uWaveAmplitude", Vec3(waves[0].amplitude, waves[1].amplitude, waves[2].amplitude));
+  p.set("uTime", static_cast<float>(std::fmod(Time::time(), 3600.0)));
+  p.set("uModel", water.transform().localToWorldMatrix());
+  p.setRgb("uShallow", water.shallowColor);
+  p.setRgb("uDeep", water.deepColor);
+  p.set("uOpacity", water.opacity);
+  p.set("uSpecularStrength", water.specular);
+  p.set("uShadowStrength", fs.shadowOn && sun_ && water.receiveShadows ? sun_->shadowStrength : 0.f);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(meshVao(mesh));
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  stats_.triangles += static_cast<int>(mesh.indices.size() / 3);
+}
+
+void GlRenderer::drawBillboards(const DrawItem& item, const FrameState& fs) {
+  batch_.clear();
+  const RendererComponent& r = *item.renderer;
+  bool round = false;
+  switch (r.kind()) {
+    case RenderKind::Particles:
+      appendParticles(batch_, static_cast<const ParticleSystem&>(r), fs.cameraRight, fs.cameraUp);
+      round = item.material.texture == nullptr;
+      break;
+    case RenderKind::Trail: appendTrail(batch_, static_cast<const TrailRenderer&>(r), fs.cameraPosition); break;
+    case RenderKind::Line: appendLine(batch_, static_cast<const LineRenderer&>(r), fs.cameraPosition); break;
+    default: return;
+  }
+  if (batch_.indices.empty()) return;
+  gl::Program& p = billboardProgram_;
+  p.use();
+  p.set("uViewProjection", fs.viewProjection);
+  p.set("uCameraPos", fs.cameraPosition);
+  p.set("uFogColor", RenderSettings::fogColor);
+  p.set("uFogParams", fs.fogOn ? fogParams() : Vec4(-1, 0, 0, 0));
+  p.set("uTexST", item.material.textureST);
+  p.set("uBaseColor", item.material.baseColor);
+  p.set("uEmission", rgb(item.material.emissionColor));
+  p.set("uRoundSprite", round ? 1.f : 0.f);
+  p.set("uReceiveFog", item.material.material->receiveFog ? 1.f : 0.f);
+  bindTexture(textureFor(item.material.texture));
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(billboardVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.vertices.size() * sizeof(BillboardVertex)),
+               batch_.vertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.indices.size() * sizeof(std::uint32_t)),
+               batch_.indices.data(), GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch_.indices.size()), GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  stats_.triangles += static_cast<int>(batch_.indices.size() / 3);
+}
+
+void GlRenderer::drawSky(const ViewParams& view) {
+  skyProgram_.use();
+  skyProgram_.set("uInverseViewProjection", glm::inverse(view.projection * view.view));
+  skyProgram_.set("uCameraPos", view.position);
+  skyProgram_.setRgb("uSkyTop", RenderSettings::skyTopColor);
+  skyProgram_.setRgb("uSkyHorizon", RenderSettings::skyHorizonColor);
+  skyProgram_.setRgb("uSkyBottom", RenderSettings::skyBottomColor);
+  skyProgram_.set("uHorizonExponent", std::max(0.01f, RenderSettings::skyHorizonExponent));
+  Vec3 toSun = sun_ ? -sun_->direction() : Vec3(0, 1, 0);
+  skyProgram_.set("uSunDir", glm::normalize(toSun));
+  skyProgram_.set("uSunColor", sun_ ? rgb(sun_->color, sun_->intensity) : Vec3(0));
+  skyProgram_.set("uSunDisc", sun_ ? RenderSettings::sunDiscSize : 1.f);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  ++stats_.drawCalls;
+}
+
+// ---- overlays ---------------------------------------------------------------------------------------
+
+void GlRenderer::drawUi(const UiDrawList& list) {
+  if (!inOverlay_) {
+    log::error("drawUi called outside the overlays event");
+    return;
+  }
+  if (list.commands.empty() || list.indices.empty()) return;
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(),
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)),
+               list.indices.data(), GL_STREAM_DRAW);
+  uiProgram_.use();
+  for (const UiDrawCommand& cmd : list.commands) {
+    if (cmd.indexCount == 0 || cmd.firstIndex + cmd.indexCount > list.indices.size()) continue;
+    // Clip rectangle: top-left pixels → GL's bottom-left scissor box.
+    float x0 = std::max(0.f, cmd.clip.x), y0 = std::max(0.f, cmd.clip.y);
+    float x1 = std::min(static_cast<float>(frameWidth_), cmd.clip.x + cmd.clip.width);
+    float y1 = std::min(static_cast<float>(frameHeight_), cmd.clip.y + cmd.clip.height);
+    if (x1 <= x0 || y1 <= y0) continue;
+    glScissor(static_cast<GLint>(std::floor(x0)), static_cast<GLint>(std::floor(frameHeight_ - y1)),
+              static_cast<GLsizei>(std::ceil(x1) - std::floor(x0)), static_cast<GLsizei>(std::ceil(y1) - std::floor(y0)));
+    GLuint tex = cmd.texture ? glTexture(cmd.texture) : whiteTexture_;
+    bindTexture(tex ? tex : whiteTexture_);
+    const bool sdf = cmd.shading == UiShading::SdfText;
+    uiProgram_.set("uSdf", sdf ? 1.f : 0.f);
+    if (sdf) {
+      uiProgram_.set("uOutlineColor", cmd.outlineColor);
+      uiProgram_.set("uOutlineWidth", cmd.outlineWidth);
+      uiProgram_.set("uSoftness", cmd.sdfSoftness);
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(cmd.firstIndex) * sizeof(std::uint32_t)));
+    ++stats_.drawCalls;
+  }
+}
+
+// ---- read-back and thumbnails -----------------------------------------------------------------------
+
+bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+  if (!frameValid_ || !scene_.fbo) return false;
+  width = scene_.width;
+  height = scene_.height;
+  GLuint source = scene_.fbo;
+  if (scene_.samples > 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    source = resolve_.fbo;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(width) * height * 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  rgba.resize(raw.size());
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&rgba[static_cast<std::size_t>(y) * row], &raw[static_cast<std::size_t>(height - 1 - y) * row], row);
+  return true;
+}
+
+TextureId GlRenderer::renderThumbnail(GameObject& root, int width, int height, const Vec3& viewDirection) {
+  if (width <= 0 || height <= 0) return 0;
+  TextureId id = createTexture(width, height, TextureFormat::RGBA8, nullptr, true, false);
+  if (!ok_) return id;
+
+  // Everything under root that would draw, root itself whatever its parent's state.
+  std::vector<RendererComponent*> renderers;
+  auto collect = [&](auto&& self, GameObject& go) -> void {
+    if (!go.activeSelf() && &go != &root) return;
+    for (auto* r : go.getComponents<RendererComponent>())
+      if (r->enabled() && r->hasGeometry()) renderers.push_back(r);
+    for (auto& child : go.children()) self(self, *child);
+  };
+  collect(collect, root);
+  if (renderers.empty()) {
+    log::warn("renderThumbnail: '{}' has nothing to draw", root.name());
+    return id;
+  }
+  Bounds bounds = renderers[0]->worldBounds();
+  for (auto* r : renderers) bounds.encapsulate(r->worldBounds());
+
+  GLint previousFbo = 0;
+  GLint previousViewport[4] = {};
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+  glGetIntegerv(GL_VIEWPORT, previousViewport);
+
+  GLuint fbo = 0, depth = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glTexture(id), 0);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const Vec3 dir = glm::length(viewDirection) > 1e-6f ? glm::normalize(viewDirection) : Vec3(0, 0, 1);
+    const float fov = 30.f;
+    const float radius = std::max(0.01f, bounds.radius());
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float halfFov = std::min(fov, fov * aspect) * 0.5f * Mathf::Deg2Rad;
+    const float distance = radius / std::sin(halfFov) * 1.02f;
+    ViewParams view;
+    view.position = bounds.center - dir * distance;
+    view.forward = dir;
+    view.view = viewLookingAlong(view.position, dir);
+    // Flipped vertically so that the texture's first row is the picture's top, as UI textures are.
+    view.projection = glm::scale(Mat4(1.f), Vec3(1, -1, 1)) *
+                      glm::perspective(fov * Mathf::Deg2Rad, aspect, std::max(0.01f, distance - radius * 1.5f),
+                                       distance + radius * 1.5f);
+    sun_ = Light::sun();
+    FrameState fs;
+    fs.shadowOn = false;
+    fs.fogOn = false;
+    fs.flipY = true;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glActiveTexture(GL_TEXTURE0);
+    boundTexture_ = 0;
+    renderView(view, fs, false, renderers);
+    glFrontFace(GL_CW);
+  } else {
+    log::error("renderThumbnail: framebuffer incomplete");
+  }
+  glDeleteRenderbuffers(1, &depth);
+  glDeleteFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+  glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
+  // Mipmaps keep small icons smooth.
+  glBindTexture(GL_TEXTURE_2D, glTexture(id));
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  boundTexture_ = 0;
+  return id;
+}
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#pragma once
+// The OpenGL 3.3 core / OpenGL ES 3.0 renderer. Needs a current context (the Window makes one) for its
+// whole life. Frames are drawn into an offscreen (multisampled) target and blitted to the window, so
+// the last frame can always be read back for screenshots.
+//
+// Per camera (increasing depth): opaque meshes near to far, the sky gradient behind them, then water,
+// transparent meshes, particles, trails and lines far to near; one shadow map for the sun fitted
+// around the main camera's view; then the overlays (UI) in screen pixels.
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Billboards.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class Light;
+class Mesh;
+class Texture;
+class Water;
+
+class GlRenderer final : public Renderer {
+ public:
+  struct Settings {
+    int msaaSamples = 4;   // 0 or 1: no multisampling
+    bool shadows = true;   // the sun's shadow map
+  };
+  struct Stats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int shadowCasters = 0;
+    int visible = 0;  // renderers drawn, all cameras
+    int culled = 0;
+  };
+
+  GlRenderer();
+  explicit GlRenderer(Settings settings);
+  ~GlRenderer() override;
+
+  // False when the shaders did not build (logged); frames are then cleared only.
+  bool ok() const { return ok_; }
+  bool isGles() const { return gles_; }
+  const Stats& stats() const { return stats_; }
+  const Settings& settings() const { return settings_; }
+
+  bool isNull() const override { return false; }
+  TextureId createTexture(int width, int height, TextureFormat format, const std::uint8_t* pixels,
+                          bool linearFilter = true, bool repeat = false) override;
+  void updateTexture(TextureId id, int width, int height, const std::uint8_t* pixels) override;
+  void destroyTexture(TextureId id) override;
+  void renderFrame(int width, int height) override;
+  void drawUi(const UiDrawList& list) override;
+  TextureId renderThumbnail(GameObject& root, int width, int height, const Vec3& viewDirection) override;
+  bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
+
+  // The GL texture behind a texture id (0 when unknown).
+  GLuint glTexture(TextureId id) const;
+
+ private:
+  struct FrameState {
+    Mat4 viewProjection{1.f};
+    Vec3 cameraPosition{0};
+    Vec3 cameraRight{1, 0, 0};
+    Vec3 cameraUp{0, 1, 0};
+    Mat4 lightViewProjection{1.f};
+    bool shadowOn = false;
+    bool fogOn = true;
+    bool flipY = false;  // thumbnails: rows top to bottom
+  };
+  struct TexEntry {
+    GLuint name = 0;
+    int width = 0, height = 0;
+    TextureFormat format = TextureFormat::RGBA8;
+  };
+  struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0, samples = 0;
+  };
+
+  void init();
+  void ensureSceneTarget(int width, int height);
+  void destroyTarget(Target& t);
+  bool renderShadowMap(const Camera& camera, float aspect, FrameState& fs);
+  void renderView(const ViewParams& view, FrameState& fs, bool drawSky, const std::vector<RendererComponent*>& renderers);
+  void drawMeshItem(const DrawItem& item, const FrameState& fs);
+  void drawWater(const Water& water, const FrameState& fs);
+  void drawBillboards(const DrawItem& item, const FrameState& fs);
+  void drawSky(const ViewParams& view);
+  void applyLighting(gl::Program& p, const FrameState& fs);
+  GLuint meshVao(const Mesh& mesh);
+  GLuint textureFor(const Texture* t);
+  void bindTexture(GLuint name);
+  void setFrontFace(bool mirrored, const FrameState& fs);
+
+  Settings settings_;
+  bool ok_ = false;
+  bool gles_ = false;
+  std::uint64_t generation_ = 0;
+  gl::Program meshProgram_, shadowProgram_, skyProgram_, waterProgram_, billboardProgram_, uiProgram_;
+  GLuint emptyVao_ = 0;
+  GLuint whiteTexture_ = 0;
+  GLuint billboardVao_ = 0, billboardVbo_ = 0, billboardIbo_ = 0;
+  GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+  GLuint shadowFbo_ = 0, shadowTexture_ = 0;
+  int shadowSize_ = 0;
+  GLuint boundTexture_ = 0;
+  Target scene_;
+  Target resolve_;
+  bool frameValid_ = false;
+  bool inOverlay_ = false;
+  int frameWidth_ = 0, frameHeight_ = 0;
+  std::unordered_map<TextureId, TexEntry> textures_;
+  TextureId nextTexture_ = 1;
+  RenderQueue queue_;
+  BillboardBatch batch_;
+  Stats stats_;
+  Light* sun_ = nullptr;
+};
+
+}  // namespace engine

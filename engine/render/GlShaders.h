@@ -1,0 +1,316 @@
+#pragma once
+// GLSL sources. Written in the subset shared by GLSL 3.30 core and GLSL ES 3.00: the #version line
+// (and ES precision defaults) is prepended at compile time.
+namespace engine::gl::shaders {
+
+// Lighting, shadows and fog shared by the lit fragment shaders.
+inline constexpr const char* kLightingCommon = R"(
+uniform vec3 uSunDir;        // towards the sun
+uniform vec3 uSunColor;      // colour × intensity
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowOn;     // 0 or 1
+uniform float uShadowStrength;
+uniform float uShadowSoft;   // 0 or 1
+uniform vec2 uShadowTexel;
+uniform float uShadowBias;   // shadow-map depth units
+uniform vec4 uFogColor;
+uniform vec4 uFogParams;     // mode (0 linear, 1 exp, 2 exp2, -1 off), start, end, density
+uniform vec3 uCameraPos;
+
+float shadowFactor(vec4 shadowPos) {
+  if (uShadowOn < 0.5) return 1.0;
+  vec3 p = shadowPos.xyz / shadowPos.w * 0.5 + 0.5;
+  p.z -= uShadowBias;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float lit;
+  if (uShadowSoft > 0.5) {
+    vec2 o = uShadowTexel * 0.75;
+    lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
+                  texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
+                  texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
+                  texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z)));
+  } else {
+    lit = texture(uShadowMap, p);
+  }
+  // Fade out towards the edge of the shadowed region instead of cutting off.
+  vec2 edge = min(p.xy, 1.0 - p.xy);
+  float fade = clamp(min(edge.x, edge.y) * 20.0, 0.0, 1.0);
+  return mix(1.0, lit, fade);
+}
+
+vec3 ambientFor(vec3 n) { return mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5); }
+
+vec3 applyFog(vec3 color, vec3 worldPos) {
+  if (uFogParams.x < -0.5) return color;
+  float d = length(worldPos - uCameraPos);
+  float f;
+  if (uFogParams.x < 0.5) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
+  else if (uFogParams.x < 1.5) f = exp(-uFogParams.w * d);
+  else f = exp(-(uFogParams.w * d) * (uFogParams.w * d));
+  return mix(uFogColor.rgb, color, f);
+}
+)";
+
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform vec4 uTexST;
+uniform float uNormalBias;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShadowPos;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = normalize(uNormalMatrix * aNormal);
+  vUv = aUv * uTexST.xy + uTexST.zw;
+  vColor = aColor;
+  vShadowPos = uLightViewProjection * vec4(world.xyz + vNormal * uNormalBias, 1.0);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShadowPos;
+uniform sampler2D uTexture;
+uniform vec4 uBaseColor;
+uniform vec3 uEmission;
+uniform float uUnlit;
+uniform float uReceiveShadows;
+uniform float uReceiveFog;
+uniform vec2 uSpecular;  // strength, exponent
+out vec4 fragColor;
+void main() {
+  vec4 albedo = texture(uTexture, vUv) * uBaseColor * vColor;
+  vec3 color;
+  if (uUnlit > 0.5) {
+    color = albedo.rgb;
+  } else {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, uSunDir), 0.0);
+    float shadow = uReceiveShadows > 0.5 ? shadowFactor(vShadowPos) : 1.0;
+    float lit = ndl * mix(1.0, shadow, uShadowStrength);
+    color = albedo.rgb * (ambientFor(n) + uSunColor * lit);
+    if (uSpecular.x > 0.0) {
+      vec3 v = normalize(uCameraPos - vWorld);
+      vec3 h = normalize(v + uSunDir);
+      color += uSunColor * (uSpecular.x * pow(max(dot(n, h), 0.0), uSpecular.y) * lit);
+    }
+  }
+  color += uEmission;
+  if (uReceiveFog > 0.5) color = applyFog(color, vWorld);
+  fragColor = vec4(color, albedo.a);
+}
+)";
+
+inline constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModelLightViewProjection;
+void main() { gl_Position = uModelLightViewProjection * vec4(aPosition, 1.0); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// A full-screen triangle at the far plane; the gradient by the view ray's elevation.
+inline constexpr const char* kSkyVertex = R"(
+uniform mat4 uInverseViewProjection;
+out vec3 vFar;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vFar = far.xyz / far.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec3 vFar;
+uniform vec3 uCameraPos;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyBottom;
+uniform float uHorizonExponent;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunDisc;  // cosine of the disc radius
+out vec4 fragColor;
+void main() {
+  vec3 d = normalize(vFar - uCameraPos);
+  float e = d.y;
+  vec3 c = e >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(e, uHorizonExponent))
+                    : mix(uSkyHorizon, uSkyBottom, pow(-e, uHorizonExponent));
+  float s = dot(d, uSunDir);
+  c += uSunColor * (0.25 * pow(max(s, 0.0), 48.0));
+  if (uSunDisc < 1.0) c = mix(c, vec3(1.0, 0.98, 0.9), smoothstep(uSunDisc - 0.0004, uSunDisc, s));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// Water: a grid displaced by three travelling sine waves, faceted through screen-space derivatives.
+inline constexpr const char* kWaterVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform vec4 uWaves[3];     // direction xz, wavenumber, angular speed
+uniform vec3 uWaveAmplitude;
+uniform float uTime;
+out vec3 vWorld;
+out vec4 vShadowPos;
+out float vCrest;
+void main() {
+  vec3 p = aPosition;
+  float y = 0.0;
+  y += uWaveAmplitude.x * sin(uWaves[0].z * dot(uWaves[0].xy, p.xz) - uWaves[0].w * uTime);
+  y += uWaveAmplitude.y * sin(uWaves[1].z * dot(uWaves[1].xy, p.xz) - uWaves[1].w * uTime);
+  y += uWaveAmplitude.z * sin(uWaves[2].z * dot(uWaves[2].xy, p.xz) - uWaves[2].w * uTime);
+  p.y += y;
+  float total = uWaveAmplitude.x + uWaveAmplitude.y + uWaveAmplitude.z;
+  vCrest = total > 0.0 ? y / total : 0.0;
+  vec4 world = uModel * vec4(p, 1.0);
+  vWorld = world.xyz;
+  vShadowPos = uLightViewProjection * world;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kWaterFragment = R"(
+in vec3 vWorld;
+in vec4 vShadowPos;
+in float vCrest;
+uniform vec3 uShallow;
+uniform vec3 uDeep;
+uniform float uOpacity;
+uniform float uSpecularStrength;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  if (n.y < 0.0) n = -n;
+  vec3 v = normalize(uCameraPos - vWorld);
+  float facing = clamp(dot(n, v), 0.0, 1.0);
+  vec3 base = mix(uDeep, uShallow, clamp(0.35 + 0.65 * facing + 0.3 * vCrest, 0.0, 1.0));
+  float shadow = mix(1.0, shadowFactor(vShadowPos), uShadowStrength);
+  float ndl = max(dot(n, uSunDir), 0.0);
+  vec3 color = base * (ambientFor(n) + uSunColor * ndl * shadow);
+  vec3 h = normalize(v + uSunDir);
+  color += uSunColor * (uSpecularStrength * pow(max(dot(n, h), 0.0), 64.0) * shadow);
+  color = mix(color, vec3(0.95, 0.98, 1.0), smoothstep(0.55, 0.9, vCrest) * 0.6);
+  float alpha = mix(uOpacity, 1.0, pow(1.0 - facing, 3.0));
+  fragColor = vec4(applyFog(color, vWorld), alpha);
+}
+)";
+
+// Particles, trails and lines: world-space vertices with colour; a texture or a soft round sprite.
+inline constexpr const char* kBillboardVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform vec4 uTexST;
+out vec3 vWorld;
+out vec2 vUv;
+out vec2 vLocal;
+out vec4 vColor;
+void main() {
+  vWorld = aPosition;
+  vLocal = aUv;
+  vUv = aUv * uTexST.xy + uTexST.zw;
+  vColor = aColor;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kBillboardFragment = R"(
+in vec3 vWorld;
+in vec2 vUv;
+in vec2 vLocal;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec4 uBaseColor;
+uniform vec3 uEmission;
+uniform float uRoundSprite;  // 1: no texture, draw a soft disc
+uniform float uReceiveFog;
+uniform vec4 uFogColor;
+uniform vec4 uFogParams;
+uniform vec3 uCameraPos;
+out vec4 fragColor;
+void main() {
+  vec4 c = texture(uTexture, vUv) * uBaseColor * vColor;
+  if (uRoundSprite > 0.5) {
+    float r = length(vLocal * 2.0 - 1.0);
+    c.a *= 1.0 - smoothstep(0.55, 1.0, r);
+  }
+  vec3 rgb = c.rgb + uEmission;
+  if (uReceiveFog > 0.5 && uFogParams.x > -0.5) {
+    float d = length(vWorld - uCameraPos);
+    float f;
+    if (uFogParams.x < 0.5) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
+    else if (uFogParams.x < 1.5) f = exp(-uFogParams.w * d);
+    else f = exp(-(uFogParams.w * d) * (uFogParams.w * d));
+    rgb = mix(uFogColor.rgb, rgb, f);
+  }
+  fragColor = vec4(rgb, c.a);
+}
+)";
+
+// The 2D overlay in screen pixels (origin top-left).
+inline constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition.x / uScreenSize.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreenSize.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform float uSdf;           // 1: signed-distance text
+uniform vec4 uOutlineColor;
+uniform float uOutlineWidth;  // distance units
+uniform float uSoftness;      // 0: from derivatives
+out vec4 fragColor;
+void main() {
+  if (uSdf < 0.5) {
+    fragColor = texture(uTexture, vUv) * vColor;
+    return;
+  }
+  float d = texture(uTexture, vUv).a;  // 0.5 on the glyph edge, larger inside
+  float w = uSoftness > 0.0 ? uSoftness : max(fwidth(d) * 0.75, 1e-4);
+  float fill = smoothstep(0.5 - w, 0.5 + w, d);
+  if (uOutlineWidth > 0.0) {
+    float outer = smoothstep(0.5 - uOutlineWidth - w, 0.5 - uOutlineWidth + w, d);
+    vec4 c = mix(uOutlineColor, vColor, fill);
+    fragColor = vec4(c.rgb, c.a * outer);
+  } else {
+    fragColor = vec4(vColor.rgb, vColor.a * fill);
+  }
+}
+)";
+
+}  // namespace engine::gl::shaders

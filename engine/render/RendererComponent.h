@@ -1,0 +1,56 @@
+#pragma once
+// Base of every component the renderer draws (meshes, water, particles, trails, lines): material
+// slots, a property block, shadow flags and world bounds. Enabled renderers on active objects are
+// listed in a registry the renderer walks each frame; the object's layer decides which cameras see it.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+
+enum class RenderKind { Mesh, Water, Particles, Trail, Line };
+
+class RendererComponent : public Behaviour {
+ public:
+  ~RendererComponent() override;
+
+  std::vector<std::shared_ptr<Material>> sharedMaterials;  // one per sub-mesh slot
+  bool castShadows = true;
+  bool receiveShadows = true;
+  int sortingOrder = 0;  // among transparent draws at the same distance, higher draws later
+
+  std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
+  void setSharedMaterial(std::shared_ptr<Material> m);
+  // This renderer's own copy of slot 0 (made on first use); edits do not reach other renderers.
+  Material* material();
+
+  void setPropertyBlock(const MaterialPropertyBlock& block) { propertyBlock_ = block; }
+  void getPropertyBlock(MaterialPropertyBlock& out) const { out = propertyBlock_; }
+  const MaterialPropertyBlock& propertyBlock() const { return propertyBlock_; }
+  bool hasPropertyBlock() const { return !propertyBlock_.isEmpty(); }
+
+  virtual RenderKind kind() const = 0;
+  // World-space bounds of what it draws; empty extents when nothing.
+  virtual Bounds worldBounds() const = 0;
+  // False when there is nothing to draw right now (no mesh, no particles, ...).
+  virtual bool hasGeometry() const { return true; }
+  int layer() const;
+
+  // Enabled renderers on active objects, in the order they were enabled.
+  static const std::vector<RendererComponent*>& active();
+
+  void inspect(nlohmann::json& out) const override;
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  MaterialPropertyBlock propertyBlock_;
+  bool ownsMaterial_ = false;
+};
+
+}  // namespace engine

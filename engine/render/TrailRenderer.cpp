@@ -1,0 +1,52 @@
+#include "engine/render/TrailRenderer.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+TrailRenderer::TrailRenderer() {
+  auto m = Material::create("Default-Trail");
+  m->transparent = true;
+  m->unlit = true;
+  m->doubleSided = true;
+  sharedMaterials.push_back(m);
+  castShadows = false;
+  receiveShadows = false;
+}
+
+void TrailRenderer::onEnable() {
+  RendererComponent::onEnable();
+  points_.clear();  // a re-enabled trail starts where the object is, not where it was
+}
+
+void TrailRenderer::clear() { points_.clear(); }
+
+void TrailRenderer::lateUpdate() { sample(Time::time()); }
+
+void TrailRenderer::sample(double now) {
+  std::erase_if(points_, [&](const Point& p) { return now - p.born > time; });
+  if (!emitting) return;
+  Vec3 head = transform().position();
+  if (points_.empty() || glm::length(head - points_.back().position) >= minVertexDistance)
+    points_.push_back({head, now});
+}
+
+Bounds TrailRenderer::worldBounds() const {
+  if (points_.empty()) return {transform().position(), Vec3(0)};
+  Bounds b{points_[0].position, Vec3(0)};
+  for (const Point& p : points_) b.encapsulate(p.position);
+  b.extents += Vec3(std::max(startWidth, endWidth) * widthMultiplier * 0.5f);
+  return b;
+}
+
+void TrailRenderer::inspect(nlohmann::json& out) const {
+  RendererComponent::inspect(out);
+  out["emitting"] = emitting;
+  out["time"] = time;
+  out["positionCount"] = positionCount();
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include "engine/render/Water.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Meshes.h"
+
+namespace engine {
+
+std::array<WaterWave, 3> Water::waves() const {
+  Vec2 d = glm::length(waveDirection) > 1e-6f ? glm::normalize(waveDirection) : Vec2(1, 0);
+  auto rotated = [&](float deg) {
+    float a = deg * Mathf::Deg2Rad;
+    return Vec2(d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a));
+  };
+  const float lengths[3] = {1.f, 0.61f, 0.37f};
+  const float heights[3] = {1.f, 0.55f, 0.3f};
+  const float angles[3] = {0.f, 37.f, -61.f};
+  std::array<WaterWave, 3> w;
+  for (int i = 0; i < 3; ++i) {
+    float k = 2.f * Mathf::PI / std::max(0.01f, waveLength * lengths[i]);
+    w[i] = {rotated(angles[i]), waveHeight * heights[i], k, k * waveSpeed};
+  }
+  return w;
+}
+
+float Water::heightAt(const Vec3& worldPoint, double time) const {
+  Vec3 local = transform().inverseTransformPoint(worldPoint);
+  float y = 0.f;
+  for (const WaterWave& w : waves())
+    y += w.amplitude * std::sin(w.wavenumber * glm::dot(w.direction, Vec2(local.x, local.z)) -
+                                w.angularSpeed * static_cast<float>(time));
+  return transform().transformPoint(Vec3(local.x, y, local.z)).y;
+}
+
+const Mesh& Water::mesh() const {
+  if (!mesh_ || meshSize_ != size || meshResolution_ != resolution) {
+    mesh_ = Meshes::planeGrid(size.x, size.y, resolution, resolution);
+    mesh_->name = "WaterGrid";
+    meshSize_ = size;
+    meshResolution_ = resolution;
+  }
+  return *mesh_;
+}
+
+Bounds Water::worldBounds() const {
+  Bounds local{Vec3(0), Vec3(size.x * 0.5f, waveHeight * 2.f, size.y * 0.5f)};
+  return local.transformed(transform().localToWorldMatrix());
+}
+
+void Water::inspect(nlohmann::json& out) const {
+  RendererComponent::inspect(out);
+  out["waveHeight"] = waveHeight;
+  out["waveLength"] = waveLength;
+  out["waveSpeed"] = waveSpeed;
+}
+
+}  // namespace engine
