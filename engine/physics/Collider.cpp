@@ -1,0 +1,115 @@
+#include "engine/physics/Collider.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace {
+std::uint32_t nextColliderSerial = 0;
+}
+
+Transform* RaycastHit::transform() const {
+  if (rigidbody) return &rigidbody->transform();
+  return collider ? &collider->transform() : nullptr;
+}
+
+Transform* Collision::transform() const {
+  if (rigidbody) return &rigidbody->transform();
+  return collider ? &collider->transform() : nullptr;
+}
+
+Collider::Collider() : serial_(++nextColliderSerial) {}
+
+Collider::~Collider() {
+  if (world_) world_->removeCollider(this);
+  PhysicsWorld::removePending(this);
+}
+
+void Collider::onEnable() {
+  if (PhysicsWorld* w = PhysicsWorld::current())
+    w->addCollider(this);
+  else
+    PhysicsWorld::addPending(this);
+}
+
+void Collider::onDisable() {
+  if (world_) world_->removeCollider(this);
+  PhysicsWorld::removePending(this);
+}
+
+void Collider::setIsTrigger(bool trigger) {
+  if (trigger == isTrigger_) return;
+  isTrigger_ = trigger;
+  structureDirty_ = true;
+  if (world_) world_->colliderChanged(this);
+}
+
+void Collider::shapeChanged() {
+  shapeDirty_ = true;
+  if (world_) world_->colliderChanged(this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  for (const GameObject* g = &gameObject(); g; g = g->parent())
+    if (Rigidbody* rb = g->getComponent<Rigidbody>(); rb && rb->isActiveAndEnabled()) return rb;
+  return nullptr;
+}
+
+Vec3 Collider::worldScale() const { return glm::abs(transform().lossyScale()); }
+
+void Collider::shapePose(Vec3& position, Quat& rotation) const {
+  const Transform& t = transform();
+  rotation = t.rotation();
+  position = t.position() + rotation * (shapeCenter() * t.lossyScale());
+}
+
+btCollisionShape* Collider::ensureShape() {
+  Vec3 scale = worldScale();
+  if (!shape_ || shapeDirty_ || glm::any(glm::notEqual(scale, shapeScale_))) {
+    shape_ = buildShape(scale);
+    shape_->setUserPointer(this);
+    shapeScale_ = scale;
+    shapeDirty_ = false;
+  }
+  return shape_.get();
+}
+
+Vec3 Collider::closestPoint(const Vec3& worldPoint) const {
+  Vec3 p;
+  Quat q;
+  shapePose(p, q);
+  Vec3 local = glm::inverse(q) * (worldPoint - p);
+  return p + q * closestPointInShape(local, worldScale());
+}
+
+Bounds Collider::bounds() const {
+  Vec3 p;
+  Quat q;
+  shapePose(p, q);
+  Vec3 scale = worldScale();
+  std::unique_ptr<btCollisionShape> temp;
+  const btCollisionShape* shape = shape_.get();
+  if (!shape || shapeDirty_ || glm::any(glm::notEqual(scale, shapeScale_))) {
+    temp = buildShape(scale);
+    shape = temp.get();
+  }
+  btVector3 mn, mx;
+  shape->getAabb(bt::pose(p, q), mn, mx);
+  return Bounds::fromMinMax(bt::vec(mn), bt::vec(mx));
+}
+
+void Collider::inspect(nlohmann::json& out) const {
+  Component::inspect(out);
+  out["isTrigger"] = isTrigger_;
+  out["friction"] = material_.friction;
+  out["bounciness"] = material_.bounciness;
+  Rigidbody* rb = attachedRigidbody();
+  out["attachedRigidbody"] = rb ? nlohmann::json(rb->gameObject().path()) : nlohmann::json(nullptr);
+}
+
+}  // namespace engine

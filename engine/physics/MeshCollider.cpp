@@ -1,0 +1,161 @@
+#include "engine/physics/MeshCollider.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BulletConvert.h"
+
+namespace engine {
+
+namespace {
+
+// Closest point on triangle abc to p (Ericson, Real-Time Collision Detection 5.1.5).
+Vec3 closestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
+  Vec3 ab = b - a, ac = c - a, ap = p - a;
+  float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
+  if (d1 <= 0 && d2 <= 0) return a;
+  Vec3 bp = p - b;
+  float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
+  if (d3 >= 0 && d4 <= d3) return b;
+  float vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  Vec3 cp = p - c;
+  float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
+  if (d6 >= 0 && d5 <= d6) return c;
+  float vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  float va = d3 * d6 - d5 * d4;
+  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  float denom = 1.f / (va + vb + vc);
+  return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+}  // namespace
+
+MeshCollider::MeshCollider() = default;
+MeshCollider::~MeshCollider() = default;
+
+void MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<std::uint32_t> indices) {
+  std::size_t n = indices.size() / 3 * 3;
+  std::vector<std::uint32_t> kept;
+  kept.reserve(n);
+  std::size_t dropped = 0;
+  for (std::size_t i = 0; i < n; i += 3) {
+    if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() || indices[i + 2] >= vertices.size()) {
+      ++dropped;
+      continue;
+    }
+    kept.insert(kept.end(), {indices[i], indices[i + 1], indices[i + 2]});
+  }
+  if (dropped || n != indices.size())
+    log::error("MeshCollider on '{}': {} triangle(s) with out-of-range indices dropped", gameObject().name(),
+               dropped + (indices.size() - n + 2) / 3);
+  vertices_ = std::move(vertices);
+  indices_ = std::move(kept);
+  shapeChanged();
+}
+
+void MeshCollider::setConvex(bool convex) {
+  if (convex == convex_) return;
+  convex_ = convex;
+  shapeChanged();
+}
+
+bool MeshCollider::usesHull() const { return convex_ || hullForced_; }
+
+std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const Vec3& scale) const {
+  meshInterface_.reset();
+  if (vertices_.empty() || (!usesHull() && indices_.empty())) {
+    // Nothing to collide with; a tiny sphere keeps the object valid and out of the way.
+    return std::make_unique<btSphereShape>(1e-4f);
+  }
+  if (usesHull()) {
+    auto hull = std::make_unique<btConvexHullShape>();
+    for (const Vec3& v : vertices_) hull->addPoint(bt::vec(v * scale), false);
+    hull->recalcLocalAabb();
+    hull->optimizeConvexHull();
+    hull->setMargin(0.01f);  // a hull's margin lies outside it
+    return hull;
+  }
+  scaledVertices_.resize(vertices_.size() * 3);
+  for (std::size_t i = 0; i < vertices_.size(); ++i) {
+    Vec3 v = vertices_[i] * scale;
+    scaledVertices_[i * 3] = v.x;
+    scaledVertices_[i * 3 + 1] = v.y;
+    scaledVertices_[i * 3 + 2] = v.z;
+  }
+  triangleIndices_.assign(indices_.begin(), indices_.end());
+  meshInterface_ = std::make_unique<btTriangleIndexVertexArray>(
+      static_cast<int>(triangleIndices_.size() / 3), triangleIndices_.data(), 3 * static_cast<int>(sizeof(int)),
+      static_cast<int>(vertices_.size()), scaledVertices_.data(), 3 * static_cast<int>(sizeof(float)));
+  return std::make_unique<btBvhTriangleMeshShape>(meshInterface_.get(), true, true);
+}
+
+Vec3 MeshCollider::closestPointInShape(const Vec3& p, const Vec3& scale) const {
+  if (vertices_.empty() || indices_.size() < 3) return p;
+  if (usesHull()) {
+    // Inside the hull of a closed convex mesh: every face plane (oriented away from the centroid)
+    // has the point behind it.
+    Vec3 centroid(0.f);
+    for (const Vec3& v : vertices_) centroid += v * scale;
+    centroid /= float(vertices_.size());
+    bool inside = true;
+    for (std::size_t i = 0; i + 2 < indices_.size() && inside; i += 3) {
+      Vec3 a = vertices_[indices_[i]] * scale, b = vertices_[indices_[i + 1]] * scale, c = vertices_[indices_[i + 2]] * scale;
+      Vec3 n = glm::cross(b - a, c - a);
+      if (glm::dot(n, a - centroid) < 0) n = -n;
+      if (glm::dot(n, p - a) > 0) inside = false;
+    }
+    if (inside) return p;
+  }
+  Vec3 best = p;
+  float bestD = INFINITY;
+  for (std::size_t i = 0; i + 2 < indices_.size(); i += 3) {
+    Vec3 q = closestOnTriangle(p, vertices_[indices_[i]] * scale, vertices_[indices_[i + 1]] * scale,
+                               vertices_[indices_[i + 2]] * scale);
+    float d = glm::dot(q - p, q - p);
+    if (d < bestD) {
+      bestD = d;
+      best = q;
+    }
+  }
+  return best;
+}
+
+float MeshCollider::volume(const Vec3& scale) const {
+  // Signed tetrahedra against the origin; an open or flat mesh falls back to its box.
+  double v = 0;
+  for (std::size_t i = 0; i + 2 < indices_.size(); i += 3) {
+    Vec3 a = vertices_[indices_[i]] * scale, b = vertices_[indices_[i + 1]] * scale, c = vertices_[indices_[i + 2]] * scale;
+    v += glm::dot(a, glm::cross(b, c)) / 6.0;
+  }
+  float vol = float(std::fabs(v));
+  if (vol > 1e-9f) return vol;
+  if (vertices_.empty()) return 1e-6f;
+  Vec3 mn = vertices_[0] * scale, mx = mn;
+  for (const Vec3& p : vertices_) {
+    mn = glm::min(mn, p * scale);
+    mx = glm::max(mx, p * scale);
+  }
+  Vec3 s = glm::max(mx - mn, Vec3(0.01f));
+  return s.x * s.y * s.z;
+}
+
+Vec3 MeshCollider::centroidInShape(const Vec3& scale) const {
+  if (vertices_.empty()) return Vec3(0.f);
+  Vec3 mn = vertices_[0] * scale, mx = mn;
+  for (const Vec3& p : vertices_) {
+    mn = glm::min(mn, p * scale);
+    mx = glm::max(mx, p * scale);
+  }
+  return (mn + mx) * 0.5f;
+}
+
+void MeshCollider::inspect(nlohmann::json& out) const {
+  Collider::inspect(out);
+  out["convex"] = convex_;
+  out["triangles"] = triangleCount();
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// Triangle meshes. A non-convex mesh is static or on a kinematic body only (a dynamic body uses its
+// convex hull and logs an error). A convex mesh collides as the hull of its vertices.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/Collider.h"
+
+class btTriangleIndexVertexArray;
+
+namespace engine {
+
+class MeshCollider final : public Collider {
+  ENGINE_COMPONENT(MeshCollider)
+ public:
+  MeshCollider();
+  ~MeshCollider() override;
+
+  // Object-local vertices (m) and three indices per triangle. Bad indices are dropped with an error.
+  void setMesh(std::vector<Vec3> vertices, std::vector<std::uint32_t> indices);
+  const std::vector<Vec3>& vertices() const { return vertices_; }
+  const std::vector<std::uint32_t>& indices() const { return indices_; }
+  int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
+  bool convex() const { return convex_; }
+  void setConvex(bool convex);
+  void inspect(nlohmann::json& out) const override;
+
+ protected:
+  std::unique_ptr<btCollisionShape> buildShape(const Vec3& scale) const override;
+  Vec3 closestPointInShape(const Vec3& p, const Vec3& scale) const override;
+  float volume(const Vec3& scale) const override;
+  Vec3 centroidInShape(const Vec3& scale) const override;
+
+ private:
+  friend class PhysicsWorld;
+  bool usesHull() const;  // convex, or forced to the hull on a dynamic body
+
+  std::vector<Vec3> vertices_;
+  std::vector<std::uint32_t> indices_;
+  bool convex_ = false;
+  bool hullForced_ = false;  // set by the world while the mesh rides a dynamic body
+  // Data the triangle shape points into; rebuilt with the shape.
+  mutable std::vector<float> scaledVertices_;
+  mutable std::vector<int> triangleIndices_;
+  mutable std::unique_ptr<btTriangleIndexVertexArray> meshInterface_;
+};
+
+}  // namespace engine

@@ -1,0 +1,313 @@
+// Ray, sweep and overlap queries, and the layer collision matrix.
+#include <algorithm>
+#include <array>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kMaxQueryDistance = 10000.f;  // m; keeps single-precision hit fractions accurate
+
+std::array<LayerMaskBits, 32>& matrix() {
+  static std::array<LayerMaskBits, 32> m = [] {
+    std::array<LayerMaskBits, 32> a;
+    a.fill(Layers::Everything);
+    return a;
+  }();
+  return m;
+}
+std::uint64_t revision = 1;
+
+bool hitTriggers(QueryTriggerInteraction q) {
+  return q == QueryTriggerInteraction::UseGlobal ? Physics::queriesHitTriggers : q == QueryTriggerInteraction::Collide;
+}
+
+struct ClosestRay : btCollisionWorld::RayResultCallback {
+  const QueryFilter& filter;
+  btVector3 from, to;
+  QueryHit hit;
+  ClosestRay(const QueryFilter& f, const btVector3& a, const btVector3& b) : filter(f), from(a), to(b) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.mayAccept(static_cast<btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    Collider* c = colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+    if (!filter.accepts(c) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    hit.collider = c;
+    hit.fraction = float(r.m_hitFraction);
+    hit.normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    hit.point = from.lerp(to, r.m_hitFraction);
+    return r.m_hitFraction;
+  }
+};
+
+struct AllRay : btCollisionWorld::RayResultCallback {
+  const QueryFilter& filter;
+  btVector3 from, to;
+  std::vector<QueryHit>& hits;
+  AllRay(const QueryFilter& f, const btVector3& a, const btVector3& b, std::vector<QueryHit>& out)
+      : filter(f), from(a), to(b), hits(out) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.mayAccept(static_cast<btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    Collider* c = colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+    if (!filter.accepts(c)) return m_closestHitFraction;
+    m_collisionObject = r.m_collisionObject;
+    QueryHit h;
+    h.collider = c;
+    h.fraction = float(r.m_hitFraction);
+    h.normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                  : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    h.point = from.lerp(to, r.m_hitFraction);
+    hits.push_back(h);
+    return m_closestHitFraction;
+  }
+};
+
+struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
+  const QueryFilter& filter;
+  QueryHit hit;
+  explicit ClosestSweep(const QueryFilter& f) : filter(f) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.mayAccept(static_cast<btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    Collider* c = colliderOf(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+    // Colliders overlapping the start are not hits.
+    if (!filter.accepts(c) || r.m_hitFraction <= 0 || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    hit.collider = c;
+    hit.fraction = float(r.m_hitFraction);
+    hit.normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    hit.point = r.m_hitPointLocal;  // world space for sweeps
+    return r.m_hitFraction;
+  }
+};
+
+struct Overlap : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* self;
+  const QueryFilter& filter;
+  std::vector<Collider*>& out;
+  Overlap(const btCollisionObject* s, const QueryFilter& f, std::vector<Collider*>& o) : self(s), filter(f), out(o) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    return obj != self && filter.mayAccept(obj);
+  }
+  btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int i0,
+                           const btCollisionObjectWrapper* w1, int, int i1) override {
+    bool selfFirst = w0->getCollisionObject() == self;
+    const btCollisionObjectWrapper* other = selfFirst ? w1 : w0;
+    auto* c = static_cast<Collider*>(other->getCollisionShape()->getUserPointer());
+    if (!c) c = colliderOf(other->getCollisionObject(), selfFirst ? i1 : i0);
+    if (filter.accepts(c) && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    return 0;
+  }
+};
+
+PhysicsWorld* syncedWorld() {
+  PhysicsWorld* w = PhysicsWorld::current();
+  if (w) w->syncStructure();
+  return w;
+}
+
+bool prepareRay(const Ray& ray, float maxDistance, btVector3& from, btVector3& to, float& length) {
+  float dl = glm::length(ray.direction);
+  length = std::min(maxDistance, kMaxQueryDistance);
+  if (!(dl > 0) || !(length > 0)) return false;
+  from = bt::vec(ray.origin);
+  to = bt::vec(ray.origin + ray.direction / dl * length);
+  return true;
+}
+
+}  // namespace
+
+bool Physics::queriesHitTriggers = true;
+
+// Filters.
+
+bool QueryFilter::accepts(const Collider* c) const {
+  if (!c) return false;
+  if (c->isTrigger() && !hitTriggers) return false;
+  if (ignoreBody && c->owner_ == ignoreBody) return false;
+  int layer = c->gameObject().layer() & 31;
+  if (!((mask >> layer) & 1u)) return false;
+  if (matrixLayer >= 0 && !Physics::layersCollide(matrixLayer, layer)) return false;
+  return true;
+}
+
+bool QueryFilter::mayAccept(const btCollisionObject* object) const {
+  PhysicsLink* l = linkOf(object);
+  if (!l) return false;
+  if (l->kind != PhysicsLink::Kind::Body) return accepts(l->collider);
+  if (ignoreBody && l->body == ignoreBody) return false;
+  return (l->body->solidLayers_ & mask) != 0;
+}
+
+// Raw queries.
+
+bool PhysicsQueries::closestRay(PhysicsWorld& w, const btVector3& from, const btVector3& to, const QueryFilter& f,
+                                QueryHit& hit) {
+  ClosestRay cb(f, from, to);
+  w.impl_->world.rayTest(from, to, cb);
+  if (!cb.hit.collider) return false;
+  hit = cb.hit;
+  return true;
+}
+
+void PhysicsQueries::allRay(PhysicsWorld& w, const btVector3& from, const btVector3& to, const QueryFilter& f,
+                            std::vector<QueryHit>& hits) {
+  AllRay cb(f, from, to, hits);
+  w.impl_->world.rayTest(from, to, cb);
+}
+
+bool PhysicsQueries::closestSphereSweep(PhysicsWorld& w, float radius, const btVector3& from, const btVector3& to,
+                                        const QueryFilter& f, QueryHit& hit) {
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  ClosestSweep cb(f);
+  btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+  w.impl_->world.convexSweepTest(&sphere, a, b, cb, 0);
+  if (!cb.hit.collider) return false;
+  hit = cb.hit;
+  return true;
+}
+
+void PhysicsQueries::overlapSphere(PhysicsWorld& w, const btVector3& center, float radius, const QueryFilter& f,
+                                   std::vector<Collider*>& out) {
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), center));
+  Overlap cb(&probe, f, out);
+  w.impl_->world.contactTest(&probe, cb);
+}
+
+RaycastHit PhysicsQueries::toRaycastHit(const QueryHit& h, float length) {
+  RaycastHit r;
+  r.point = bt::vec(h.point);
+  btVector3 n = h.normal;
+  if (n.length2() > 0) n.normalize();
+  r.normal = bt::vec(n);
+  r.distance = h.fraction * length;
+  r.collider = h.collider;
+  r.rigidbody = h.collider ? h.collider->owner_ : nullptr;
+  return r;
+}
+
+// Public API.
+
+Vec3 Physics::gravity() {
+  PhysicsWorld* w = PhysicsWorld::current();
+  return w ? w->gravity() : Vec3(0, -9.81f, 0);
+}
+
+void Physics::setGravity(const Vec3& g) {
+  if (PhysicsWorld* w = PhysicsWorld::current()) w->setGravity(g);
+}
+
+bool Physics::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMaskBits layerMask,
+                      QueryTriggerInteraction triggers) {
+  PhysicsWorld* w = syncedWorld();
+  btVector3 from, to;
+  float length;
+  if (!w || !prepareRay(ray, maxDistance, from, to, length)) return false;
+  QueryFilter f;
+  f.mask = layerMask;
+  f.hitTriggers = hitTriggers(triggers);
+  QueryHit h;
+  if (!PhysicsQueries::closestRay(*w, from, to, f, h)) return false;
+  hit = PhysicsQueries::toRaycastHit(h, length);
+  return true;
+}
+
+bool Physics::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                      LayerMaskBits layerMask, QueryTriggerInteraction triggers) {
+  return raycast(Ray{origin, direction}, hit, maxDistance, layerMask, triggers);
+}
+
+std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance, LayerMaskBits layerMask,
+                                            QueryTriggerInteraction triggers) {
+  std::vector<RaycastHit> out;
+  PhysicsWorld* w = syncedWorld();
+  btVector3 from, to;
+  float length;
+  if (!w || !prepareRay(ray, maxDistance, from, to, length)) return out;
+  QueryFilter f;
+  f.mask = layerMask;
+  f.hitTriggers = hitTriggers(triggers);
+  std::vector<QueryHit> hits;
+  PhysicsQueries::allRay(*w, from, to, f, hits);
+  std::stable_sort(hits.begin(), hits.end(), [](const QueryHit& a, const QueryHit& b) { return a.fraction < b.fraction; });
+  for (const QueryHit& h : hits) {
+    bool seen = std::any_of(out.begin(), out.end(), [&](const RaycastHit& r) { return r.collider == h.collider; });
+    if (!seen) out.push_back(PhysicsQueries::toRaycastHit(h, length));
+  }
+  return out;
+}
+
+bool Physics::sphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, LayerMaskBits layerMask,
+                         QueryTriggerInteraction triggers) {
+  PhysicsWorld* w = syncedWorld();
+  btVector3 from, to;
+  float length;
+  if (!w || !prepareRay(ray, maxDistance, from, to, length)) return false;
+  QueryFilter f;
+  f.mask = layerMask;
+  f.hitTriggers = hitTriggers(triggers);
+  QueryHit h;
+  if (!PhysicsQueries::closestSphereSweep(*w, radius, from, to, f, h)) return false;
+  hit = PhysicsQueries::toRaycastHit(h, length);
+  return true;
+}
+
+std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius, LayerMaskBits layerMask,
+                                              QueryTriggerInteraction triggers) {
+  std::vector<Collider*> out;
+  PhysicsWorld* w = syncedWorld();
+  if (!w || !(radius >= 0)) return out;
+  QueryFilter f;
+  f.mask = layerMask;
+  f.hitTriggers = hitTriggers(triggers);
+  PhysicsQueries::overlapSphere(*w, bt::vec(center), radius, f, out);
+  return out;
+}
+
+bool Physics::checkSphere(const Vec3& center, float radius, LayerMaskBits layerMask, QueryTriggerInteraction triggers) {
+  return !overlapSphere(center, radius, layerMask, triggers).empty();
+}
+
+void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    log::error("ignoreLayerCollision: layers {} and {} must be in 0..31", a, b);
+    return;
+  }
+  auto& m = matrix();
+  if (ignore) {
+    m[a] &= ~(1u << b);
+    m[b] &= ~(1u << a);
+  } else {
+    m[a] |= 1u << b;
+    m[b] |= 1u << a;
+  }
+  ++revision;
+}
+
+bool Physics::getIgnoreLayerCollision(int a, int b) { return !layersCollide(a, b); }
+
+LayerMaskBits Physics::collisionMask(int layer) { return matrix()[std::size_t(layer & 31)]; }
+
+std::uint64_t Physics::matrixRevision() { return revision; }
+
+}  // namespace engine

@@ -1,0 +1,273 @@
+#include "engine/physics/Rigidbody.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+namespace {
+nlohmann::json jvec(const Vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+}  // namespace
+
+btCollisionShape* placeholderShape() {
+  static btSphereShape shape(0.01f);
+  return &shape;
+}
+
+Rigidbody::Rigidbody() {
+  compound_ = std::make_unique<btCompoundShape>(true, 0);
+  btRigidBody::btRigidBodyConstructionInfo info(mass_, nullptr, placeholderShape(), bt::vec(inertiaPerKg_ * mass_));
+  info.m_linearDamping = 0;  // drag is applied by the world in its own units
+  info.m_angularDamping = 0;
+  info.m_linearSleepingThreshold = 0.1f;  // m/s
+  info.m_angularSleepingThreshold = 0.1f;  // rad/s
+  body_ = std::make_unique<btRigidBody>(info);
+  body_->setFlags(BT_DISABLE_WORLD_GRAVITY);  // gravity is integrated by the world (useGravity)
+  body_->setGravity(btVector3(0, 0, 0));
+  link_.kind = PhysicsLink::Kind::Body;
+  link_.body = this;
+  body_->setUserPointer(&link_);
+  body_->setCollisionFlags(body_->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+}
+
+Rigidbody::~Rigidbody() {
+  if (world_) world_->removeBody(this);
+  PhysicsWorld::removePending(this);
+}
+
+void Rigidbody::onEnable() {
+  if (PhysicsWorld* w = PhysicsWorld::current())
+    w->addBody(this);
+  else
+    PhysicsWorld::addPending(this);
+}
+
+void Rigidbody::onDisable() {
+  if (world_) world_->removeBody(this);
+  PhysicsWorld::removePending(this);
+}
+
+void Rigidbody::applyMassProperties() {
+  int flags = body_->getCollisionFlags();
+  if (isKinematic_) {
+    body_->setMassProps(0, btVector3(0, 0, 0));
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    flags &= ~btCollisionObject::CF_STATIC_OBJECT;
+  } else {
+    body_->setMassProps(mass_, bt::vec(inertiaPerKg_ * mass_));
+    flags &= ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  }
+  body_->setCollisionFlags(flags);
+  body_->updateInertiaTensor();
+  applyFactors();
+}
+
+void Rigidbody::applyFactors() {
+  int c = constraints_;
+  body_->setLinearFactor(btVector3(c & RigidbodyConstraints::FreezePositionX ? 0 : 1,
+                                   c & RigidbodyConstraints::FreezePositionY ? 0 : 1,
+                                   c & RigidbodyConstraints::FreezePositionZ ? 0 : 1));
+  body_->setAngularFactor(btVector3(c & RigidbodyConstraints::FreezeRotationX ? 0 : 1,
+                                    c & RigidbodyConstraints::FreezeRotationY ? 0 : 1,
+                                    c & RigidbodyConstraints::FreezeRotationZ ? 0 : 1));
+  // setMassProps folds the linear factor into the inverse mass; keep them consistent.
+  if (!isKinematic_) body_->setMassProps(mass_, bt::vec(inertiaPerKg_ * mass_));
+}
+
+void Rigidbody::setMass(float kg) {
+  mass_ = std::max(kg, 1e-7f);
+  applyMassProperties();
+}
+
+void Rigidbody::setDrag(float d) { drag_ = std::max(d, 0.f); }
+void Rigidbody::setAngularDrag(float d) { angularDrag_ = std::max(d, 0.f); }
+void Rigidbody::setUseGravity(bool g) {
+  useGravity_ = g;
+  wakeIfSimulated();
+}
+
+void Rigidbody::setIsKinematic(bool k) {
+  if (k == isKinematic_) return;
+  isKinematic_ = k;
+  if (world_)
+    world_->bodyChanged(this);
+  else
+    applyMassProperties();
+}
+
+void Rigidbody::setMaxAngularVelocity(float w) { maxAngularVelocity_ = std::max(w, 0.f); }
+
+void Rigidbody::setConstraints(int bits) {
+  constraints_ = bits;
+  applyFactors();
+}
+
+Vec3 Rigidbody::centerOfMass() const { return centerOfMassSet_ ? userCenterOfMass_ : comPosition_; }
+
+void Rigidbody::setCenterOfMass(const Vec3& local) {
+  centerOfMassSet_ = true;
+  userCenterOfMass_ = local;
+  rebuildDirty_ = true;
+  if (world_) world_->bodyChanged(this);
+}
+
+void Rigidbody::resetCenterOfMass() {
+  centerOfMassSet_ = false;
+  rebuildDirty_ = true;
+  if (world_) world_->bodyChanged(this);
+}
+
+Vec3 Rigidbody::worldCenterOfMass() const {
+  Vec3 p;
+  Quat q;
+  objectPose(p, q);
+  return p + q * centerOfMass();
+}
+
+Vec3 Rigidbody::inertiaTensor() const { return inertiaPerKg_ * mass_; }
+
+Vec3 Rigidbody::velocity() const { return bt::vec(body_->getLinearVelocity()); }
+
+void Rigidbody::setVelocity(const Vec3& v) {
+  body_->setLinearVelocity(bt::vec(v));
+  if (glm::dot(v, v) > 0) wakeIfSimulated();
+}
+
+Vec3 Rigidbody::angularVelocity() const { return bt::vec(body_->getAngularVelocity()); }
+
+void Rigidbody::setAngularVelocity(const Vec3& w) {
+  body_->setAngularVelocity(bt::vec(w));
+  if (glm::dot(w, w) > 0) wakeIfSimulated();
+}
+
+Vec3 Rigidbody::getPointVelocity(const Vec3& worldPoint) const {
+  btVector3 rel = bt::vec(worldPoint) - body_->getCenterOfMassPosition();
+  return bt::vec(body_->getVelocityInLocalPoint(rel));
+}
+
+void Rigidbody::objectPose(Vec3& p, Quat& q) const {
+  if (!inWorld_) {
+    p = transform().position();
+    q = transform().rotation();
+    return;
+  }
+  const btTransform& t = body_->getCenterOfMassTransform();
+  Quat bodyRot = bt::quat(t.getRotation());
+  q = glm::normalize(bodyRot * glm::inverse(comRotation_));
+  p = bt::vec(t.getOrigin()) - q * comPosition_;
+}
+
+void Rigidbody::setBodyFromObjectPose(const Vec3& p, const Quat& q, bool teleport) {
+  btTransform t = bt::pose(p + q * comPosition_, glm::normalize(q * comRotation_));
+  if (teleport) {
+    body_->setCenterOfMassTransform(t);  // also resets the interpolation pose: no swept velocity
+  } else {
+    body_->setWorldTransform(t);  // a kinematic body derives its velocity from the move
+  }
+}
+
+Vec3 Rigidbody::position() const {
+  Vec3 p;
+  Quat q;
+  objectPose(p, q);
+  return p;
+}
+
+Quat Rigidbody::rotation() const {
+  Vec3 p;
+  Quat q;
+  objectPose(p, q);
+  return q;
+}
+
+void Rigidbody::wakeIfSimulated() {
+  if (!inWorld_) return;
+  if (isKinematic_)
+    body_->forceActivationState(DISABLE_DEACTIVATION);
+  else
+    body_->activate(true);
+}
+
+void Rigidbody::sleep() {
+  if (!inWorld_) return;
+  body_->setLinearVelocity(btVector3(0, 0, 0));
+  body_->setAngularVelocity(btVector3(0, 0, 0));
+  body_->forceActivationState(ISLAND_SLEEPING);
+}
+
+void Rigidbody::wakeUp() { wakeIfSimulated(); }
+
+bool Rigidbody::isSleeping() const { return inWorld_ && body_->getActivationState() == ISLAND_SLEEPING; }
+
+void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
+  if (isKinematic_) return;
+  switch (mode) {
+    case ForceMode::Force: body_->applyCentralForce(bt::vec(force)); break;
+    case ForceMode::Acceleration: pendingAcceleration_ += force; break;
+    case ForceMode::Impulse: body_->applyCentralImpulse(bt::vec(force)); break;
+    case ForceMode::VelocityChange:
+      body_->setLinearVelocity(body_->getLinearVelocity() + bt::vec(force) * body_->getLinearFactor());
+      break;
+  }
+  wakeIfSimulated();
+}
+
+void Rigidbody::addRelativeForce(const Vec3& localForce, ForceMode mode) { addForce(rotation() * localForce, mode); }
+
+void Rigidbody::addForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
+  if (isKinematic_) return;
+  btVector3 rel = bt::vec(worldPoint) - body_->getCenterOfMassPosition();
+  switch (mode) {
+    case ForceMode::Force: body_->applyForce(bt::vec(force), rel); break;
+    case ForceMode::Acceleration: body_->applyForce(bt::vec(force * mass_), rel); break;
+    case ForceMode::Impulse: body_->applyImpulse(bt::vec(force), rel); break;
+    case ForceMode::VelocityChange: body_->applyImpulse(bt::vec(force * mass_), rel); break;
+  }
+  wakeIfSimulated();
+}
+
+void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
+  if (isKinematic_) return;
+  switch (mode) {
+    case ForceMode::Force: body_->applyTorque(bt::vec(torque)); break;
+    case ForceMode::Acceleration: pendingAngularAcceleration_ += torque; break;
+    case ForceMode::Impulse: body_->applyTorqueImpulse(bt::vec(torque)); break;
+    case ForceMode::VelocityChange:
+      body_->setAngularVelocity(body_->getAngularVelocity() + bt::vec(torque) * body_->getAngularFactor());
+      break;
+  }
+  wakeIfSimulated();
+}
+
+void Rigidbody::addRelativeTorque(const Vec3& localTorque, ForceMode mode) { addTorque(rotation() * localTorque, mode); }
+
+void Rigidbody::movePosition(const Vec3& position) {
+  hasMovePosition_ = true;
+  movePosition_ = position;
+  wakeIfSimulated();
+}
+
+void Rigidbody::moveRotation(const Quat& rotation) {
+  hasMoveRotation_ = true;
+  moveRotation_ = glm::normalize(rotation);
+  wakeIfSimulated();
+}
+
+void Rigidbody::inspect(nlohmann::json& out) const {
+  Component::inspect(out);
+  out["velocity"] = jvec(velocity());
+  out["angularVelocity"] = jvec(angularVelocity());
+  out["mass"] = mass_;
+  out["drag"] = drag_;
+  out["angularDrag"] = angularDrag_;
+  out["isKinematic"] = isKinematic_;
+  out["useGravity"] = useGravity_;
+  out["constraints"] = constraints_;
+  out["isSleeping"] = isSleeping();
+}
+
+}  // namespace engine
