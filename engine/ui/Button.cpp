@@ -1,0 +1,22 @@
+#include "engine/ui/Button.h"
+
+namespace engine {
+
+void Button::press() {
+  if (isActiveAndEnabled() && isInteractable()) onClick.invoke();
+}
+
+void Button::onPointerClick(PointerEventData&) { press(); }
+
+void Button::onPointerDown(PointerEventData& e) {
+  Selectable::onPointerDown(e);
+  if (isInteractable()) onPointerDownEvent.invoke();
+}
+
+void Button::onPointerUp(PointerEventData& e) {
+  bool wasDown = pointerDown_;
+  Selectable::onPointerUp(e);
+  if (wasDown) onPointerUpEvent.invoke();
+}
+
+}  // namespace engine

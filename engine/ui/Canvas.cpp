@@ -1,0 +1,104 @@
+#include "engine/ui/Canvas.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+
+namespace engine {
+
+namespace {
+std::vector<Canvas*>& registry() {
+  static std::vector<Canvas*> canvases;
+  return canvases;
+}
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::all() { return registry(); }
+
+void Canvas::awake() {
+  // A canvas without a RectTransform gets one: the root's covers the screen.
+  if (!RectTransform::of(gameObject())) gameObject().addComponent<RectTransform>();
+}
+
+void Canvas::onEnable() {
+  auto& r = registry();
+  if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
+}
+
+void Canvas::onDisable() { std::erase(registry(), this); }
+
+bool Canvas::isRootCanvas() {
+  RectTransform* rt = RectTransform::of(gameObject());
+  return rt ? rt->isRootCanvas() : true;
+}
+
+Canvas* Canvas::rootCanvas() {
+  RectTransform* rt = RectTransform::of(gameObject());
+  Canvas* c = rt ? rt->rootCanvas() : nullptr;
+  return c ? c : this;
+}
+
+float Canvas::rootScaleFactor(Vec2 screen) {
+  CanvasScaler* scaler = gameObject().getComponent<CanvasScaler>();
+  float k = scaler && scaler->enabled() ? scaler->computeScaleFactor(screen) : scaleFactor;
+  return k > 1e-6f ? k : 1e-6f;
+}
+
+float Canvas::effectiveScaleFactor() { return rootCanvas()->rootScaleFactor(ui_detail::screenSize()); }
+
+void Canvas::inspect(nlohmann::json& out) const {
+  Behaviour::inspect(out);
+  out["sortingOrder"] = sortingOrder;
+  out["overrideSorting"] = overrideSorting;
+}
+
+float CanvasScaler::computeScaleFactor(Vec2 screen) const {
+  if (uiScaleMode == UiScaleMode::ConstantPixelSize) return scaleFactor;
+  Vec2 ref = glm::max(referenceResolution, Vec2(1.f));
+  switch (screenMatchMode) {
+    case ScreenMatchMode::MatchWidthOrHeight: {
+      // Blend in log space so that halfway between width and height is a geometric mean.
+      float lw = std::log2(screen.x / ref.x), lh = std::log2(screen.y / ref.y);
+      float m = Mathf::clamp01(matchWidthOrHeight);
+      return std::exp2(lw + (lh - lw) * m);
+    }
+    case ScreenMatchMode::Expand:
+      return std::min(screen.x / ref.x, screen.y / ref.y);
+    case ScreenMatchMode::Shrink:
+      return std::max(screen.x / ref.x, screen.y / ref.y);
+  }
+  return 1.f;
+}
+
+void CanvasScaler::inspect(nlohmann::json& out) const {
+  Behaviour::inspect(out);
+  out["matchWidthOrHeight"] = matchWidthOrHeight;
+  out["referenceResolution"] = nlohmann::json::array({referenceResolution.x, referenceResolution.y});
+}
+
+void CanvasGroup::inspect(nlohmann::json& out) const {
+  Behaviour::inspect(out);
+  out["alpha"] = alpha;
+  out["interactable"] = interactable;
+  out["blocksRaycasts"] = blocksRaycasts;
+}
+
+GroupState groupStateOf(RectTransform& rt) {
+  GroupState s;
+  for (RectTransform* r = &rt; r; r = r->parentRect()) {
+    CanvasGroup* g = r->satellites().group;
+    if (!g || !g->isActiveAndEnabled()) continue;
+    s.alpha *= g->alpha;
+    s.interactable = s.interactable && g->interactable;
+    s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
+    if (g->ignoreParentGroups) break;
+  }
+  return s;
+}
+
+}  // namespace engine

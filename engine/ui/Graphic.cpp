@@ -1,0 +1,23 @@
+#include "engine/ui/Graphic.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/UiJson.h"
+
+namespace engine {
+
+RectTransform* Graphic::rectTransform() { return RectTransform::of(gameObject()); }
+
+bool Graphic::hitTest(Vec2 local) {
+  RectTransform* rt = rectTransform();
+  return rt && rt->cachedRect().contains(local);
+}
+
+void Graphic::inspect(nlohmann::json& out) const {
+  Behaviour::inspect(out);
+  out["color"] = uijson::color(color);
+  out["raycastTarget"] = raycastTarget;
+}
+
+}  // namespace engine

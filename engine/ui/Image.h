@@ -1,0 +1,48 @@
+#pragma once
+// A coloured, optionally textured rectangle: simple, nine-sliced, or filled (horizontal, vertical
+// or radial bars and timers).
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutElement.h"
+
+namespace engine {
+
+enum class ImageType { Simple, Sliced, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+// fillOrigin values per method.
+enum class OriginHorizontal { Left = 0, Right = 1 };
+enum class OriginVertical { Bottom = 0, Top = 1 };
+enum class Origin360 { Bottom = 0, Right = 1, Top = 2, Left = 3 };
+
+class Image : public Graphic, public ILayoutElement {
+  ENGINE_COMPONENT(Image)
+ public:
+  Sprite sprite;                  // empty: plain colour
+  ImageType type = ImageType::Simple;
+  FillMethod fillMethod = FillMethod::Radial360;
+  int fillOrigin = 0;             // see the Origin* enums
+  bool fillClockwise = true;      // radial fills
+  float fillAmount = 1.f;         // 0..1
+  bool fillCenter = true;         // sliced: draw the middle
+  bool preserveAspect = false;    // simple and filled: fit the sprite's aspect inside the rect
+  float pixelsPerUnitMultiplier = 1.f;  // sliced: scales the borders
+
+  // Sizes the rect to the sprite's pixels (anchors collapse to anchorMin).
+  void setNativeSize();
+
+  void populate(UiMesh& mesh) override;
+  UiDrawState drawState() override;
+
+  float layoutPreferredWidth() override;
+  float layoutPreferredHeight() override;
+
+  void inspect(nlohmann::json& out) const override;
+
+  // Geometry for a rect without a component (tests, custom graphics).
+  static void populateSimple(UiMesh& mesh, const Rect& r, const Sprite& sprite, const Color& c);
+  static void populateSliced(UiMesh& mesh, const Rect& r, const Sprite& sprite, const Color& c, float borderScale,
+                             bool fillCenter);
+  static void populateFilled(UiMesh& mesh, const Rect& r, const Sprite& sprite, const Color& c, FillMethod method,
+                             int origin, bool clockwise, float amount);
+};
+
+}  // namespace engine
