@@ -322,6 +322,15 @@ TEST(AudioSourceInspect, ReportsClipAndState) {
   EXPECT_EQ(j["loop"], true);
   EXPECT_EQ(j["isPlaying"], true);
   EXPECT_EQ(j["enabled"], true);
+
+  AudioListener::volume = 0.25f;
+  const Inspect::StaticsWriter* statics = Inspect::statics(AudioListener::kTypeName);
+  ASSERT_TRUE(statics);
+  j = nlohmann::json::object();
+  (*statics)(j);
+  EXPECT_EQ(j["volume"], 0.25f);
+  EXPECT_EQ(j["pause"], false);
+  AudioListener::volume = 1.f;
 }
 
 TEST(AudioWithoutSystem, PlayDoesNothing) {

@@ -13,6 +13,7 @@
 
 #include "audio_test_util.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Synth.h"
@@ -53,7 +54,7 @@ TEST(WaveDevice, PlaysAudibleSamplesAndPitchTwoDoublesTheFrequency) {
   const auto conf = dir / "alsoft.conf";
   {
     std::ofstream f(conf);
-    f << "[general]\ndrivers=wave\nchannels=mono\nsample-type=int16\nfrequency=44100\n[wave]\nfile=" << wav.string()
+    f << "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=44100\n[wave]\nfile=" << wav.string()
       << "\n";
   }
   // CTest's environment says null; this test wants the wave writer.
@@ -97,16 +98,32 @@ TEST(WaveDevice, PlaysAudibleSamplesAndPitchTwoDoublesTheFrequency) {
       EXPECT_FALSE(src->isPlaying());
       runFor(0.15f);
     }
+
+    // A 3D source on the right of a turned listener sounds from the right.
+    GameObject* ears = GameObject::create("ears");
+    ears->addComponent<AudioListener>();
+    ears->transform().setPosition({3, 1, -2});
+    ears->transform().setEulerAngles({0, 90, 0});
+    src->transform().setPosition(ears->transform().position() + ears->transform().right() * 4.f);
+    src->spatialBlend = 1.f;
+    src->pitch = 1.f;
+    src->play();
+    runFor(0.45f);
+    EXPECT_FALSE(src->isPlaying());
   }  // closing the device finishes the file
 
   WavData out;
   ASSERT_TRUE(readWav(wav.string(), out));
   ASSERT_GT(out.frames(), 0u);
-  const std::vector<float> mono = out.channel(0);
-  EXPECT_GT(peak(mono), 0.1f) << "the device wrote silence";
+  ASSERT_EQ(out.channels, 2);
+  const std::vector<float> left = out.channel(0), right = out.channel(1);
+  std::vector<float> loudest(left.size());
+  for (std::size_t i = 0; i < left.size(); ++i) loudest[i] = std::abs(left[i]) > std::abs(right[i]) ? left[i] : right[i];
+  EXPECT_GT(peak(loudest), 0.1f) << "the device wrote silence";
 
-  const auto segments = soundingSegments(mono, static_cast<std::size_t>(out.sampleRate) / 20);
-  ASSERT_EQ(segments.size(), 2u);
+  const auto segments = soundingSegments(loudest, static_cast<std::size_t>(out.sampleRate) / 20);
+  ASSERT_EQ(segments.size(), 3u);
+  const std::vector<float>& mono = left;
   const float rate = static_cast<float>(out.sampleRate);
   auto frequencyOf = [&](const Segment& s) {
     const std::size_t margin = static_cast<std::size_t>(0.02f * rate);  // skip the fades
@@ -121,6 +138,12 @@ TEST(WaveDevice, PlaysAudibleSamplesAndPitchTwoDoublesTheFrequency) {
   const float len2 = static_cast<float>(segments[1].end - segments[1].begin) / rate;
   EXPECT_NEAR(len1, 0.3f, 0.02f);
   EXPECT_NEAR(len2, 0.15f, 0.02f);
+
+  auto level = [&](const std::vector<float>& channel, const Segment& seg) {
+    return rms(slice(channel, seg.begin, seg.end - seg.begin));
+  };
+  EXPECT_NEAR(level(left, segments[0]), level(right, segments[0]), 0.1f * level(left, segments[0])) << "2D is centred";
+  EXPECT_GT(level(right, segments[2]), 2.f * level(left, segments[2])) << "the source is on the listener's right";
 
   std::filesystem::remove_all(dir);
 }
