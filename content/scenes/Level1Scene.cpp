@@ -19,7 +19,7 @@ void buildLevel1Scene(Scene&) {
   addBox(*blade, Color::hex(0xffffff));
 
   GameObject* bobber = GameObject::create("Bobber");
-  bobber->transform().setPosition({3, 0, 0});
+  bobber->transform().setPosition({2, 0, 0});
   addBox(*bobber, Color::hex(0x40c040));
   bobber->addComponent<Bobber>();
 

@@ -6,7 +6,12 @@
 #include "content/scenes/SceneParts.h"
 
 #if SLING_HAVE_RENDER
+#include "content/demo/Demo3D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Meshes.h"
 #endif
 #if SLING_HAVE_CONTENT_AUDIO
 #include "content/audio/SoundRecipes.h"
@@ -23,14 +28,20 @@ GameObject* addMainCamera(const Vec3& position) {
   go->transform().lookAt(Vec3(0, 0, 0));
 #if SLING_HAVE_RENDER
   go->addComponent<Camera>();
+  GameObject* sun = GameObject::create("Sun");
+  sun->transform().setEulerAngles({50.f, -30.f, 0.f});
+  sun->addComponent<Light>();
 #endif
   return go;
 }
 
 void addBox(GameObject& object, const Color& color) {
-  // Meshes arrive with the renderer; until then the boxes are empty objects.
+#if SLING_HAVE_RENDER
+  object.addComponent<MeshRenderer>(Meshes::box(Vec3(1.f)), Material::create(object.name(), color));
+#else
   (void)object;
   (void)color;
+#endif
 }
 
 void registerScenes() {
@@ -38,6 +49,10 @@ void registerScenes() {
   scenes.clearBuildList();
   scenes.addScene(kStartupScene, buildStartupScene);
   scenes.addScene(kLevel1Scene, buildLevel1Scene);
+#if SLING_HAVE_RENDER
+  // The renderer's showcase, until the real levels take the indices after 1.
+  scenes.addScene("Demo3D", buildDemo3D);
+#endif
   Inspect::registerStatics(Counter::kTypeName, [](nlohmann::json& out) { out["totalCounted"] = Counter::totalCounted; });
 }
 

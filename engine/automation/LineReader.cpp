@@ -14,7 +14,7 @@ LineReader::Status LineReader::next(std::string& line, int timeoutMs) {
     std::size_t nl = buffer_.find('\n', scanned_);
     if (nl != std::string::npos) {
       scanned_ = 0;
-      if (discarding_) {
+      if (discarding_ || nl > maxLine_) {
         buffer_.erase(0, nl + 1);
         discarding_ = false;
         return Status::TooLong;

@@ -31,7 +31,13 @@ int parseCommandLine(int argc, const char* const* argv, RuntimeOptions& o, std::
   app.add_flag("--automation", o.automation, "Read JSON commands on stdin, answer on stdout (AUTOMATION.md)");
   app.add_option("--data-dir", dataDir, "Directory of the store and settings (default $XDG_DATA_HOME/sling-stunts)")
       ->check([](const std::string& s) { return s.empty() ? std::string("must not be empty") : std::string(); });
-  auto* seedOpt = app.add_option("--seed", seed, "Random seed (default: 1 when headless, else random)");
+  auto* seedOpt = app.add_option("--seed", seed, "Random seed (default: 1 when headless, else random)")
+                      ->check([](const std::string& s) {
+                        std::uint64_t v = 0;
+                        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+                        bool ok = !s.empty() && s[0] != '-' && ec == std::errc{} && end == s.data() + s.size();
+                        return ok ? std::string() : "expected an integer 0..18446744073709551615, got '" + s + "'";
+                      });
   app.add_option("--date", date, "Local date the game sees: YYYY-MM-DD (12:00) or YYYY-MM-DDTHH:MM")
       ->check([](const std::string& s) {
         LocalDateTime t;

@@ -95,7 +95,8 @@ void GameClock::advance(double realSeconds) {
 }
 
 std::int64_t GameClock::nowSeconds() {
-  if (state().pinned) return state().startSeconds + static_cast<std::int64_t>(std::floor(state().elapsed));
+  // The epsilon keeps a sum of frame times that is a hair short of a whole second from reading low.
+  if (state().pinned) return state().startSeconds + static_cast<std::int64_t>(std::floor(state().elapsed + 1e-6));
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

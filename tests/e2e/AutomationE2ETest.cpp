@@ -337,6 +337,8 @@ TEST(CommandLine, UnknownFlagsAndBadValuesExitWithCode2) {
       {"--date", "2024-01-01T25:00"},
       {"--scene", "-1"},
       {"--seed", "abc"},
+      {"--seed", "-5"},
+      {"--seed", "99999999999999999999999"},
       {"--frames", "-3"},
       {"--log-level", "loud"},
       {"--headless", "--screenshot", "x.png"},
