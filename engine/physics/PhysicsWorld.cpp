@@ -560,8 +560,15 @@ void PhysicsWorld::syncStructure() {
     c->structureDirty_ = false;
     c->seenVersion_ = version;
   }
-  for (Rigidbody* b : bodies_)
-    if (b->rebuildDirty_) rebuildBody(b);
+  for (Rigidbody* b : bodies_) {
+    if (b->rebuildDirty_) {
+      rebuildBody(b);
+      continue;
+    }
+    std::uint32_t layers = 0;  // layers may change at any time
+    for (Collider* c : b->solids_) layers |= 1u << (c->gameObject().layer() & 31);
+    b->solidLayers_ = layers;
+  }
   syncJoints();
   structureDirty_ = false;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BulletConvert.h"
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -30,13 +31,68 @@ bool hitTriggers(QueryTriggerInteraction q) {
   return q == QueryTriggerInteraction::UseGlobal ? Physics::queriesHitTriggers : q == QueryTriggerInteraction::Collide;
 }
 
+// Bullet casts rays at boxes with GJK, whose tolerance grows with the box: a long road slab then
+// misses rays near its surface. Boxes without a body are intersected exactly here instead.
+bool rayBox(const btCollisionObject* obj, const btVector3& from, const btVector3& to, float& fraction, btVector3& normal) {
+  const auto* box = static_cast<const btBoxShape*>(obj->getCollisionShape());
+  const btTransform& t = obj->getWorldTransform();
+  btVector3 a = t.invXform(from), b = t.invXform(to), d = b - a;
+  btVector3 half = box->getHalfExtentsWithMargin();
+  btScalar enter = 0, exit = 1;
+  int axis = -1;
+  btScalar sign = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (btFabs(d[i]) < btScalar(1e-12)) {
+      if (a[i] < -half[i] || a[i] > half[i]) return false;
+      continue;
+    }
+    btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+    btScalar s = -1;
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      s = 1;
+    }
+    if (t0 > enter) {
+      enter = t0;
+      axis = i;
+      sign = s;
+    }
+    exit = std::min(exit, t1);
+    if (enter > exit) return false;
+  }
+  if (axis < 0) return false;  // starts inside: not a hit, as for every other convex shape
+  btVector3 n(0, 0, 0);
+  n[axis] = sign;
+  normal = t.getBasis() * n;
+  fraction = float(enter);
+  return true;
+}
+
+bool isStaticBox(const btCollisionObject* obj) {
+  PhysicsLink* l = linkOf(obj);
+  return l && l->kind != PhysicsLink::Kind::Body && obj->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+}
+
 struct ClosestRay : btCollisionWorld::RayResultCallback {
   const QueryFilter& filter;
   btVector3 from, to;
   QueryHit hit;
-  ClosestRay(const QueryFilter& f, const btVector3& a, const btVector3& b) : filter(f), from(a), to(b) {}
+  ClosestRay(const QueryFilter& f, const btVector3& a, const btVector3& b) : filter(f), from(a), to(b) {
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // robust against large boxes
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter.mayAccept(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!filter.mayAccept(obj)) return false;
+    if (!isStaticBox(obj)) return true;
+    float f;
+    btVector3 n;
+    if (rayBox(obj, from, to, f, n) && f <= m_closestHitFraction) {
+      auto* self = const_cast<ClosestRay*>(this);
+      self->m_closestHitFraction = f;
+      self->m_collisionObject = obj;
+      self->hit = QueryHit{colliderOf(obj, -1), from.lerp(to, f), n, f};
+    }
+    return false;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     Collider* c = colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
@@ -57,9 +113,17 @@ struct AllRay : btCollisionWorld::RayResultCallback {
   btVector3 from, to;
   std::vector<QueryHit>& hits;
   AllRay(const QueryFilter& f, const btVector3& a, const btVector3& b, std::vector<QueryHit>& out)
-      : filter(f), from(a), to(b), hits(out) {}
+      : filter(f), from(a), to(b), hits(out) {
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter.mayAccept(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!filter.mayAccept(obj)) return false;
+    if (!isStaticBox(obj)) return true;
+    float f;
+    btVector3 n;
+    if (rayBox(obj, from, to, f, n)) hits.push_back(QueryHit{colliderOf(obj, -1), from.lerp(to, f), n, f});
+    return false;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     Collider* c = colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
@@ -152,8 +216,7 @@ bool QueryFilter::mayAccept(const btCollisionObject* object) const {
   PhysicsLink* l = linkOf(object);
   if (!l) return false;
   if (l->kind != PhysicsLink::Kind::Body) return accepts(l->collider);
-  if (ignoreBody && l->body == ignoreBody) return false;
-  return (l->body->solidLayers_ & mask) != 0;
+  return !(ignoreBody && l->body == ignoreBody);  // its children are tested one by one
 }
 
 // Raw queries.

@@ -110,6 +110,18 @@ struct WheelGroup {
 
 class WheelStep {
  public:
+  // Impulses of one sub-step, applied together once every wheel has been solved, so that no
+  // wheel is favoured by the order it comes in.
+  struct Push {
+    btRigidBody* body;
+    btVector3 impulse;
+    btVector3 rel;
+  };
+  static std::vector<Push>& pushes() {
+    static std::vector<Push> p;
+    return p;
+  }
+
   static void cast(PhysicsWorld& world, WheelCollider& w, Rigidbody* body) {
     const Transform& t = w.transform();
     float s = std::fabs(t.lossyScale().y);
@@ -144,7 +156,7 @@ class WheelStep {
     w.omega_ = std::clamp(w.omega_, -kMaxSpin, kMaxSpin);
   }
 
-  static void solve(PhysicsWorld& world, WheelCollider& w, Rigidbody& body, float h) {
+  static void solve(PhysicsWorld& world, WheelCollider& w, Rigidbody& body, float h, float dt, float share) {
     btRigidBody& rb = *body.body_;
     const Transform& t = w.transform();
     float s = std::fabs(t.lossyScale().y);
@@ -171,17 +183,15 @@ class WheelStep {
       return v;
     };
     auto push = [&](const btVector3& impulse) {
-      rb.applyImpulse(impulse, relApp);
-      if (grb) {
-        grb->applyImpulse(-impulse, gRel);
-        grb->activate(true);
-      }
+      pushes().push_back(Push{&rb, impulse, relApp});
+      if (grb) pushes().push_back(Push{grb, -impulse, gRel});
     };
 
     // Suspension: carries the sprung weight at the target position, spring about it, implicit
     // damper, and a hard stop once the travel is used up.
     btVector3 upB = bt::vec(up);
-    float invUp = std::max(invMassAlong(rb, relApp, upB) + (grb ? invMassAlong(*grb, gRel, upB) : 0.f), 1e-6f);
+    // `share`: the grounded wheels act on the body together, each taking its part of the mass.
+    float invUp = std::max(invMassAlong(rb, relApp, upB) + (grb ? invMassAlong(*grb, gRel, upB) : 0.f), 1e-6f) / share;
     float compression = d - ext;
     float rest = d * (1.f - std::clamp(w.suspensionSpring.targetPosition, 0.f, 1.f));
     float closing = -float(slipVelocity().dot(upB));
@@ -190,10 +200,12 @@ class WheelStep {
     float force = weight + std::max(w.suspensionSpring.spring, 0.f) * (compression - rest) + c * closing / (1.f + c * h * invUp);
     float impulse = std::max(force, 0.f) * h;
     if (w.hitDistance_ < r) {
-      float after = closing - impulse * invUp + kBumpStopBias * (r - w.hitDistance_) / h;
+      float bias = std::min(kBumpStopBias * (r - w.hitDistance_) / dt, 1.f);
+      float after = closing - impulse * invUp + bias;
       if (after > 0) impulse += after / invUp;
     }
     float load = impulse / h;
+    w.loadImpulse_ += impulse;
     push(upB * impulse);
 
     // Tyre: directions on the ground plane.
@@ -225,8 +237,8 @@ class WheelStep {
 
     btVector3 v = slipVelocity();
     float vLong = float(v.dot(fwdB)), vLat = float(v.dot(rightB));
-    float invLong = invMassAlong(rb, relApp, fwdB) + (grb ? invMassAlong(*grb, gRel, fwdB) : 0.f);
-    float invLat = invMassAlong(rb, relApp, rightB) + (grb ? invMassAlong(*grb, gRel, rightB) : 0.f);
+    float invLong = (invMassAlong(rb, relApp, fwdB) + (grb ? invMassAlong(*grb, gRel, fwdB) : 0.f)) / share;
+    float invLat = (invMassAlong(rb, relApp, rightB) + (grb ? invMassAlong(*grb, gRel, rightB) : 0.f)) / share;
     float u = w.omega_ * r - vLong;  // slip velocity of the tread over the ground
     float cLong = std::max(invLong + (locked ? 0.f : r * r / inertia), 1e-6f);
     float vRef = std::max(std::fabs(vLong), kMinSlipSpeed);
@@ -256,13 +268,14 @@ class WheelStep {
       w.omega_ -= h * (tyreTorque - std::copysign(brakeTorque, tyreTorque)) / inertia;
     w.omega_ = std::clamp(w.omega_, -kMaxSpin, kMaxSpin);
 
-    btVector3 after = slipVelocity();
-    float uAfter = w.omega_ * r - float(after.dot(fwdB));
-    w.hit_.force = load;
+    // What slip remains once all wheels have pushed.
+    float uAfter = u - fx * h * cLong;
+    float latAfter = vLat + fy * h * invLat;
+    w.hit_.force = w.loadImpulse_ / std::max(w.loadTime_ += h, h);
     w.hit_.forwardDir = fwd;
     w.hit_.sidewaysDir = right;
     w.hit_.forwardSlip = -uAfter / vRef;
-    w.hit_.sidewaysSlip = std::atan2(float(after.dot(rightB)), vRef);
+    w.hit_.sidewaysSlip = std::atan2(latAfter, vRef);
   }
 
   // Splits the body's mass over its wheels so that together they balance it about the centre of
@@ -359,18 +372,44 @@ void WheelSolver::run(PhysicsWorld& world, float dt) {
     }
     btRigidBody& rb = *body->body_;
     bool driven = false;
-    for (WheelCollider* w : g.wheels) driven = driven || w->motorTorque != 0;
-    if (!rb.isActive()) {
-      if (!driven) continue;
-      rb.activate(true);
+    for (WheelCollider* w : g.wheels) {
+      // Throttle, or any change of brake or steering, wakes a resting vehicle.
+      driven = driven || w->motorTorque != 0 || w->brakeTorque != w->lastBrake_ || w->steerAngle != w->lastSteer_;
+      w->lastBrake_ = w->brakeTorque;
+      w->lastSteer_ = w->steerAngle;
     }
     WheelStep::sprungMasses(g);
+    if (!rb.isActive()) {
+      if (!driven) {
+        // At rest each wheel carries its share of the weight.
+        for (WheelCollider* w : g.wheels)
+          if (w->grounded_) {
+            w->hit_.force = w->sprungMass_ * std::max(0.f, -glm::dot(world.gravity_, w->transform().up()));
+            w->hit_.forwardSlip = w->hit_.sidewaysSlip = 0;
+          }
+        continue;
+      }
+      rb.activate(true);
+    }
     float speed = float(rb.getLinearVelocity().length());
     int steps = 1;
     for (WheelCollider* w : g.wheels) steps = std::max(steps, w->substepsFor(speed));
     float h = dt / float(steps);
-    for (int s = 0; s < steps; ++s)
-      for (WheelCollider* w : g.wheels) WheelStep::solve(world, *w, *body, h);
+    int grounded = 0;
+    for (WheelCollider* w : g.wheels) {
+      grounded += w->grounded_ ? 1 : 0;
+      w->loadImpulse_ = w->loadTime_ = 0;  // the reported load is the step's mean
+    }
+    float share = 1.f / float(std::max(grounded, 1));
+    for (int s = 0; s < steps; ++s) {
+      auto& pushes = WheelStep::pushes();
+      pushes.clear();
+      for (WheelCollider* w : g.wheels) WheelStep::solve(world, *w, *body, h, dt, share);
+      for (const WheelStep::Push& p : pushes) {
+        p.body->applyImpulse(p.impulse, p.rel);
+        p.body->activate(true);
+      }
+    }
     for (WheelCollider* w : g.wheels) w->spinAngle_ = std::fmod(w->spinAngle_ + w->omega_ * dt * Mathf::Rad2Deg, 360.f);
   }
 }

@@ -97,6 +97,8 @@ class WheelCollider final : public Component {
   float hitDistance_ = 0;   // m along the cast from the top of travel
   WheelHit hit_;
   float sprungMass_ = 0;    // kg
+  float lastBrake_ = 0, lastSteer_ = 0;  // inputs seen at the last step
+  float loadImpulse_ = 0, loadTime_ = 0;  // N·s and s of suspension push in this step
   class PhysicsWorld* world_ = nullptr;
   int worldIndex_ = -1;
 };

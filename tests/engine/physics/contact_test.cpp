@@ -1,0 +1,180 @@
+#include <string>
+#include <vector>
+
+#include "PhysicsFixture.h"
+
+using namespace physics_test;
+
+namespace {
+
+// Records every contact callback it receives.
+struct Recorder : Behaviour {
+  ENGINE_COMPONENT(Recorder)
+ public:
+  int triggerEnters = 0, triggerExits = 0, collisionEnters = 0, collisionExits = 0;
+  std::vector<Collision> collisions;
+  std::vector<Collider*> triggerOthers;
+  std::function<void(Collider&)> onTrigger;
+  std::function<void(const Collision&)> onCollision;
+  void onTriggerEnter(Collider& other) override {
+    ++triggerEnters;
+    triggerOthers.push_back(&other);
+    if (onTrigger) onTrigger(other);
+  }
+  void onTriggerExit(Collider&) override { ++triggerExits; }
+  void onCollisionEnter(const Collision& c) override {
+    ++collisionEnters;
+    collisions.push_back(c);
+    if (onCollision) onCollision(c);
+  }
+  void onCollisionExit(const Collision&) override { ++collisionExits; }
+};
+
+struct ContactTest : PhysicsFixture {};
+
+TEST_F(ContactTest, TriggerEnterReachesADisabledBehaviourExactlyOnce) {
+  GameObject* zone = GameObject::create("Zone");
+  zone->transform().setPosition(Vec3(0, 5, 0));
+  auto* box = zone->addComponent<BoxCollider>();
+  box->setSize(Vec3(4, 1, 4));
+  box->setIsTrigger(true);
+  auto* rec = zone->addComponent<Recorder>();
+  rec->setEnabled(false);
+  GameObject* b = ball(Vec3(0, 8, 0), 0.25f);
+  auto* ballRec = b->addComponent<Recorder>();
+  steps(100);  // falls through the zone and out below it
+  EXPECT_LT(b->transform().position().y, 3.f);
+  EXPECT_EQ(rec->triggerEnters, 1);
+  EXPECT_EQ(rec->triggerExits, 1);
+  ASSERT_EQ(rec->triggerOthers.size(), 1u);
+  EXPECT_EQ(rec->triggerOthers[0], b->getComponent<SphereCollider>());
+  EXPECT_EQ(ballRec->triggerEnters, 1);  // the other side hears of it too
+  EXPECT_EQ(rec->collisionEnters + ballRec->collisionEnters, 0);  // a trigger never collides
+}
+
+TEST_F(ContactTest, CollisionEnterCarriesContactPointAndRelativeSpeed) {
+  GameObject* g = ground(0.f);
+  auto* groundRec = g->addComponent<Recorder>();
+  const float h = 5.f, r = 0.5f;
+  GameObject* b = ball(Vec3(1, h + r, 2), r, 3.f);
+  auto* rec = b->addComponent<Recorder>();
+  steps(80);
+  ASSERT_EQ(rec->collisionEnters, 1);
+  const Collision& c = rec->collisions[0];
+  ASSERT_GE(c.contactCount(), 1);
+  EXPECT_NEAR(c.contacts[0].point.x, 1.f, 0.05f);
+  EXPECT_NEAR(c.contacts[0].point.y, 0.f, 0.05f);
+  EXPECT_NEAR(c.contacts[0].point.z, 2.f, 0.05f);
+  EXPECT_NEAR(c.contacts[0].normal.y, 1.f, 1e-3f);  // from the ground towards the ball
+  EXPECT_EQ(c.contacts[0].thisCollider, b->getComponent<SphereCollider>());
+  EXPECT_EQ(c.contacts[0].otherCollider, g->getComponent<BoxCollider>());
+  EXPECT_EQ(c.collider, g->getComponent<BoxCollider>());
+  EXPECT_EQ(c.gameObject, g);
+  EXPECT_EQ(c.rigidbody, nullptr);
+  float impactSpeed = std::sqrt(2.f * 9.81f * h);
+  EXPECT_NEAR(glm::length(c.relativeVelocity), impactSpeed, 9.81f * 0.02f * 2.f);
+  EXPECT_LT(c.relativeVelocity.y, 0.f);  // the ball was moving down onto the ground
+  EXPECT_GT(c.impulse.y, 0.f);
+  // The ground side sees the mirror image.
+  ASSERT_EQ(groundRec->collisionEnters, 1);
+  EXPECT_NEAR(groundRec->collisions[0].contacts[0].normal.y, -1.f, 1e-3f);
+  EXPECT_EQ(groundRec->collisions[0].rigidbody, b->getComponent<Rigidbody>());
+  EXPECT_NEAR(groundRec->collisions[0].relativeVelocity.y, -c.relativeVelocity.y, 1e-5f);
+  EXPECT_EQ(rec->collisionExits, 0);  // resting on the ground: still touching
+}
+
+TEST_F(ContactTest, ChildColliderReportsToItsObjectAndToTheBodysObjectOnce) {
+  ground(0.f);
+  GameObject* car = GameObject::create("Car");
+  car->transform().setPosition(Vec3(0, 3, 0));
+  auto* rootRec = car->addComponent<Recorder>();
+  GameObject* bumper = GameObject::create("Bumper", &car->transform());
+  bumper->transform().setLocalPosition(Vec3(0, -0.5f, 0));
+  auto* bumperBox = bumper->addComponent<BoxCollider>();
+  bumperBox->setSize(Vec3(2, 0.2f, 1));
+  auto* bumperRec = bumper->addComponent<Recorder>();
+  GameObject* roof = GameObject::create("Roof", &car->transform());
+  roof->transform().setLocalPosition(Vec3(0, 1.5f, 0));
+  roof->addComponent<BoxCollider>()->setSize(Vec3(1, 0.2f, 1));
+  car->addComponent<Rigidbody>()->setMass(100);
+  steps(60);
+  EXPECT_EQ(bumperRec->collisionEnters, 1);
+  EXPECT_EQ(rootRec->collisionEnters, 1);
+  ASSERT_FALSE(rootRec->collisions.empty());
+  EXPECT_EQ(rootRec->collisions[0].contacts[0].thisCollider, bumperBox);
+
+  // A collider on the body's own object is told once, not twice.
+  GameObject* solo = ball(Vec3(10, 2, 0));
+  auto* soloRec = solo->addComponent<Recorder>();
+  steps(60);
+  EXPECT_EQ(soloRec->collisionEnters, 1);
+}
+
+TEST_F(ContactTest, CallbacksThatDisableOrDestroyCollidersDoNotBreakTheDispatch) {
+  ground(0.f);
+  std::vector<GameObject*> balls;
+  for (int i = 0; i < 6; ++i) balls.push_back(ball(Vec3(float(i) * 2, 1.5f, 0), 0.5f));
+  auto* first = balls[0]->addComponent<Recorder>();
+  first->onCollision = [&](const Collision&) {
+    // All land in the same step: take the others away mid-dispatch.
+    balls[1]->getComponent<SphereCollider>()->setEnabled(false);
+    balls[2]->setActive(false);
+    GameObject::destroy(balls[3]);
+    balls[4]->getComponent<Rigidbody>()->setEnabled(false);
+  };
+  std::vector<Recorder*> recs;
+  for (int i = 1; i < 6; ++i) recs.push_back(balls[i]->addComponent<Recorder>());
+  steps(60);
+  EXPECT_EQ(first->collisionEnters, 1);
+  EXPECT_EQ(recs[4]->collisionEnters, 1);  // an untouched ball still gets its event
+  EXPECT_LT(balls[1]->transform().position().y, -1.f);  // no collider: it fell through
+  EXPECT_NEAR(balls[4]->transform().position().y, 0.5f, 0.1f);  // now static where it stood
+}
+
+TEST_F(ContactTest, LayerMatrixKeepsIgnoredLayersApart) {
+  const int debris = 8, floorLayer = 9;
+  GameObject* g = ground(0.f);
+  g->setLayer(floorLayer);
+  GameObject* a = ball(Vec3(0, 2, 0));
+  a->setLayer(debris);
+  GameObject* b = ball(Vec3(3, 2, 0));
+  Physics::ignoreLayerCollision(debris, floorLayer, true);
+  EXPECT_TRUE(Physics::getIgnoreLayerCollision(floorLayer, debris));
+  EXPECT_FALSE(Physics::getIgnoreLayerCollision(0, floorLayer));
+  steps(60);
+  EXPECT_LT(a->transform().position().y, -5.f);
+  EXPECT_NEAR(b->transform().position().y, 0.5f, 0.05f);
+  Physics::ignoreLayerCollision(debris, floorLayer, false);
+  EXPECT_FALSE(Physics::getIgnoreLayerCollision(debris, floorLayer));
+}
+
+TEST_F(ContactTest, MaterialsDecideBounceAndSlide) {
+  ground(0.f);
+  GameObject* bouncy = ball(Vec3(0, 3, 0));
+  bouncy->getComponent<SphereCollider>()->setBounciness(1.f);  // averaged with the ground's 0
+  GameObject* dead = ball(Vec3(3, 3, 0));
+  float peak = 0;
+  bool landed = false;
+  for (int i = 0; i < 100; ++i) {
+    steps(1);
+    float y = bouncy->transform().position().y;
+    if (y < 0.6f) landed = true;
+    if (landed) peak = std::max(peak, y);
+  }
+  EXPECT_GT(peak, 0.9f);  // rebounded about a quarter of the 2.5 m drop (restitution 0.5)
+  EXPECT_LT(peak, 1.4f);
+  EXPECT_NEAR(dead->transform().position().y, 0.5f, 0.05f);
+
+  // Sliding boxes slow down at μ g, μ being the average of both surfaces.
+  GameObject* iceBox = box(Vec3(10, 0.5f, 0));
+  iceBox->getComponent<BoxCollider>()->setFriction(0.f);  // with the ground's 0.6: μ = 0.3
+  GameObject* roughBox = box(Vec3(15, 0.5f, 0));          // μ = 0.6
+  steps(5);
+  iceBox->getComponent<Rigidbody>()->setVelocity(Vec3(0, 0, 4));
+  roughBox->getComponent<Rigidbody>()->setVelocity(Vec3(0, 0, 4));
+  steps(25);
+  EXPECT_NEAR(iceBox->getComponent<Rigidbody>()->velocity().z, 4.f - 0.3f * 9.81f * 0.5f, 0.15f);
+  EXPECT_NEAR(roughBox->getComponent<Rigidbody>()->velocity().z, 4.f - 0.6f * 9.81f * 0.5f, 0.15f);
+}
+
+}  // namespace
