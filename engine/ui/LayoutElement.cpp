@@ -10,9 +10,9 @@ float property(RectTransform& rt, float (ILayoutElement::*get)(), float fallback
   int bestPriority = -1000000;
   float best = fallback;
   bool found = false;
-  for (ILayoutElement* e : rt.satellites().layoutElements) {
-    auto* c = dynamic_cast<Component*>(e);
-    if (c && !c->isActiveAndEnabled()) continue;
+  for (const auto& src : rt.satellites().layoutElements) {
+    ILayoutElement* e = src.element;
+    if (!src.component->isActiveAndEnabled()) continue;
     float v = (e->*get)();
     if (v < 0.f) continue;
     int p = e->layoutPriority();

@@ -65,6 +65,15 @@ LayoutSizes HorizontalOrVerticalLayoutGroup::childSizes(RectTransform& child, in
 }
 
 LayoutSizes HorizontalOrVerticalLayoutGroup::totals(int axis) {
+  std::uint64_t pass = ui_detail::LayoutPass::current();
+  if (pass != 0 && cachedPass_[axis] == pass) return cachedTotals_[axis];
+  LayoutSizes t = measureTotals(axis);
+  cachedTotals_[axis] = t;
+  cachedPass_[axis] = pass;
+  return t;
+}
+
+LayoutSizes HorizontalOrVerticalLayoutGroup::measureTotals(int axis) {
   float pad = axis == 0 ? padding.horizontal() : padding.vertical();
   bool across = vertical_ != (axis == 1);  // measuring across the direction of flow
   LayoutSizes t{pad, pad, 0.f};
@@ -111,6 +120,7 @@ void HorizontalOrVerticalLayoutGroup::arrangeAxis(int axis) {
         setChildAlongAxis(*c, axis, start + (required - own) * align, own);
       }
     }
+    if (axis == 0) cachedPass_[1] = 0;
     return;
   }
 
@@ -138,6 +148,8 @@ void HorizontalOrVerticalLayoutGroup::arrangeAxis(int axis) {
     }
     pos += childSize + spacing;
   }
+  // New widths can change what the children need vertically (wrapped text).
+  if (axis == 0) cachedPass_[1] = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

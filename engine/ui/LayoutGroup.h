@@ -62,8 +62,11 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
  protected:
   explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
   LayoutSizes totals(int axis);
+  LayoutSizes measureTotals(int axis);
   LayoutSizes childSizes(RectTransform& child, int axis);
   bool vertical_;
+  LayoutSizes cachedTotals_[2];
+  std::uint64_t cachedPass_[2] = {0, 0};
 };
 
 class HorizontalLayoutGroup final : public HorizontalOrVerticalLayoutGroup {

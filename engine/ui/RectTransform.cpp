@@ -24,6 +24,19 @@ std::uint64_t componentGeneration() { return g_generation; }
 Tracked::Tracked() { ++g_generation; }
 Tracked::~Tracked() { ++g_generation; }
 
+namespace {
+std::uint64_t g_passCounter = 0;
+std::uint64_t g_pass = 0;
+int g_passDepth = 0;
+}  // namespace
+LayoutPass::LayoutPass() {
+  if (g_passDepth++ == 0) g_pass = ++g_passCounter;
+}
+LayoutPass::~LayoutPass() {
+  if (--g_passDepth == 0) g_pass = 0;
+}
+std::uint64_t LayoutPass::current() { return g_pass; }
+
 Vec2 screenSize() {
   int w = Screen::width(), h = Screen::height();
   return {static_cast<float>(w > 0 ? w : 1), static_cast<float>(h > 0 ? h : 1)};
@@ -62,7 +75,7 @@ const RectTransform::Satellites& RectTransform::satellites() {
     if (auto* v = dynamic_cast<LayoutGroup*>(p)) sat_.layoutGroup = v;
     if (auto* v = dynamic_cast<ContentSizeFitter*>(p)) sat_.fitter = v;
     if (auto* v = dynamic_cast<LayoutElement*>(p)) sat_.layoutElement = v;
-    if (auto* v = dynamic_cast<ILayoutElement*>(p)) sat_.layoutElements.push_back(v);
+    if (auto* v = dynamic_cast<ILayoutElement*>(p)) sat_.layoutElements.push_back({v, p});
   }
   return sat_;
 }
@@ -176,6 +189,7 @@ void RectTransform::layoutStepUnder(RectTransform& parent) {
 }
 
 void RectTransform::layoutChain() {
+  ui_detail::LayoutPass pass;
   // Ancestors up to the root canvas (or the topmost RectTransform), then down again.
   RectTransform* chain[64];
   int n = 0;

@@ -35,6 +35,16 @@ struct Tracked {
 };
 // The screen in pixels (never zero).
 Vec2 screenSize();
+// While a layout pass runs, layout groups may reuse sizes they measured earlier in the same pass.
+class LayoutPass {
+ public:
+  LayoutPass();
+  ~LayoutPass();
+  LayoutPass(const LayoutPass&) = delete;
+  LayoutPass& operator=(const LayoutPass&) = delete;
+  // 0 outside a pass; otherwise the running pass' number.
+  static std::uint64_t current();
+};
 }  // namespace ui_detail
 
 enum class RectAxis { Horizontal, Vertical };
@@ -101,7 +111,11 @@ class RectTransform final : public Component, ui_detail::Tracked {
     LayoutGroup* layoutGroup = nullptr;
     ContentSizeFitter* fitter = nullptr;
     LayoutElement* layoutElement = nullptr;
-    std::vector<ILayoutElement*> layoutElements;
+    struct LayoutSource {
+      ILayoutElement* element;
+      Component* component;  // the same object, for its enabled state
+    };
+    std::vector<LayoutSource> layoutElements;
   };
   const Satellites& satellites();
   // The rect this element would have in its parent's last computed rect (no layout runs).

@@ -26,9 +26,14 @@ TextSettings Text::settings(float size) const {
 const TextLayoutResult& Text::layout() {
   RectTransform* rt = rectTransform();
   Rect r = rt ? rt->cachedRect() : Rect{};
-  Key k{text, settings(fontSize), r, resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, &fontRef()};
-  if (hasLayout_ && k == key_) return layout_;
-  key_ = k;
+  TextSettings st = settings(fontSize);
+  const Font* f = &fontRef();
+  // Compare in place: building a key would copy the string every frame.
+  if (hasLayout_ && key_.text == text && key_.settings == st && key_.rect.x == r.x && key_.rect.y == r.y &&
+      key_.rect.width == r.width && key_.rect.height == r.height && key_.bestFit == resizeTextForBestFit &&
+      key_.minSize == resizeTextMinSize && key_.maxSize == resizeTextMaxSize && key_.font == f)
+    return layout_;
+  key_ = Key{text, st, r, resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, f};
   hasLayout_ = true;
   float size = fontSize;
   if (resizeTextForBestFit) {

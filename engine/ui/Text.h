@@ -54,11 +54,6 @@ class Text : public Graphic, public ILayoutElement {
     bool bestFit = false;
     float minSize = 0, maxSize = 0;
     const Font* font = nullptr;
-    bool operator==(const Key& o) const {
-      return text == o.text && settings == o.settings && rect.x == o.rect.x && rect.y == o.rect.y &&
-             rect.width == o.rect.width && rect.height == o.rect.height && bestFit == o.bestFit &&
-             minSize == o.minSize && maxSize == o.maxSize && font == o.font;
-    }
   };
   Font& fontRef();
   TextSettings settings(float size) const;

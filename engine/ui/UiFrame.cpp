@@ -31,6 +31,7 @@ int UiFrame::newSlot(Canvas* c) {
 }
 
 void UiFrame::build(Canvas* only) {
+  ui_detail::LayoutPass pass;
   used_ = 0;
   screenHeight_ = ui_detail::screenSize().y;
   // Copy: layout may enable canvases (it never should, but a list changing under us must not crash).

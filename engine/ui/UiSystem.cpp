@@ -16,11 +16,30 @@ std::vector<UiSystem*>& live() {
 }
 }  // namespace
 
-UiSystem::UiSystem() : UiSystem(RenderSystem::current() ? &RenderSystem::current()->renderer() : nullptr) {}
+UiSystem::UiSystem() : followsRenderSystem_(true) {
+  live().push_back(this);
+  followRenderSystem();
+}
 
 UiSystem::UiSystem(Renderer* renderer) {
   live().push_back(this);
   attachRenderer(renderer);
+}
+
+void UiSystem::followRenderSystem() {
+  RenderSystem* rs = RenderSystem::current();
+  Renderer* want = rs ? &rs->renderer() : nullptr;
+  // Same renderer and still subscribed: nothing to do. (A new renderer at a recycled address has a
+  // fresh overlays event, so the subscription check tells them apart.)
+  if (want == renderer_ && (!want || want->overlays.contains(this, &UiSystem::onOverlays))) return;
+  // An earlier renderer is gone or no longer current; onOverlays ignores it if it still raises.
+  renderer_ = want;
+  if (renderer_) {
+    renderer_->overlays.remove(this, &UiSystem::onOverlays);
+    renderer_->overlays.add(this, &UiSystem::onOverlays);
+  }
+  UiTexture::setRenderer(nullptr);  // every texture uploads again
+  UiTexture::setRenderer(renderer_, true);
 }
 
 UiSystem::~UiSystem() {
@@ -28,7 +47,7 @@ UiSystem::~UiSystem() {
   // still the current one.
   if (renderer_ && RenderSystem::current() && &RenderSystem::current()->renderer() == renderer_)
     renderer_->overlays.remove(this, &UiSystem::onOverlays);
-  if (renderer_ && UiTexture::renderer() == renderer_) UiTexture::setRenderer(nullptr);
+  if (renderer_) UiTexture::detach(renderer_);
   std::erase(live(), this);
 }
 
@@ -40,6 +59,7 @@ bool UiSystem::isPointerOverGameObject() {
 }
 
 void UiSystem::attachRenderer(Renderer* renderer) {
+  followsRenderSystem_ = false;
   if (renderer == renderer_) return;
   if (renderer_) renderer_->overlays.remove(this, &UiSystem::onOverlays);
   renderer_ = renderer;
@@ -65,6 +85,7 @@ void UiSystem::onOverlays(Renderer& r) {
 }
 
 void UiSystem::input() {
+  if (followsRenderSystem_) followRenderSystem();
   frame_.build();
   PointerSample s;
   s.position = Input::pointerPosition();

@@ -16,8 +16,10 @@ class Renderer;
 
 class UiSystem final : public EngineSystem {
  public:
-  // Draws through RenderSystem::current()'s renderer when there is one.
+  // Draws through the current RenderSystem's renderer, whichever it is at each frame's input phase
+  // (so it may be created before or after the RenderSystem).
   UiSystem();
+  // Draws through this renderer only (nullptr: none); the caller keeps it alive while attached.
   explicit UiSystem(Renderer* renderer);
   ~UiSystem() override;
   UiSystem(const UiSystem&) = delete;
@@ -66,7 +68,10 @@ class UiSystem final : public EngineSystem {
   void onOverlays(Renderer& r);
   void updateHover(GameObject* target);
 
+  void followRenderSystem();
+
   Renderer* renderer_ = nullptr;
+  bool followsRenderSystem_ = false;
   UiFrame frame_;
   UiBatcher batcher_;
   UiDrawList list_;

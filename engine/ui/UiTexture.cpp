@@ -1,17 +1,28 @@
 #include "engine/ui/UiTexture.h"
 
+#include "engine/render/RenderSystem.h"
+
 namespace engine {
 
 namespace {
-Renderer* g_renderer = nullptr;
+Renderer* g_attached = nullptr;
+bool g_viaRenderSystem = false;
 std::uint64_t g_epoch = 1;
+
+Renderer* live() {
+  if (!g_attached) return nullptr;
+  if (!g_viaRenderSystem) return g_attached;
+  RenderSystem* rs = RenderSystem::current();
+  return rs && &rs->renderer() == g_attached ? g_attached : nullptr;
+}
 }  // namespace
 
 UiTexture::UiTexture(int width, int height, TextureFormat format, std::vector<std::uint8_t> pixels, bool linearFilter)
     : width_(width), height_(height), format_(format), pixels_(std::move(pixels)), linear_(linearFilter) {}
 
 UiTexture::~UiTexture() {
-  if (!external_ && id_ && g_renderer && epoch_ == g_epoch) g_renderer->destroyTexture(id_);
+  if (!external_ && id_ && epoch_ == g_epoch)
+    if (Renderer* r = live()) r->destroyTexture(id_);
 }
 
 std::shared_ptr<UiTexture> UiTexture::create(int width, int height, TextureFormat format,
@@ -29,7 +40,8 @@ std::shared_ptr<UiTexture> UiTexture::wrap(TextureId id, int width, int height) 
 }
 
 TextureId UiTexture::resolve() {
-  if (!g_renderer) return 0;
+  Renderer* r = live();
+  if (!r) return 0;
   if (external_) return epoch_ == g_epoch ? id_ : 0;
   if (epoch_ != g_epoch) {
     id_ = 0;  // uploaded to a renderer that is gone
@@ -39,21 +51,26 @@ TextureId UiTexture::resolve() {
   std::size_t bpp = format_ == TextureFormat::RGBA8 ? 4 : 1;
   if (width_ <= 0 || height_ <= 0 || pixels_.size() < bpp * width_ * height_) return 0;
   if (id_)
-    g_renderer->updateTexture(id_, width_, height_, pixels_.data());
+    r->updateTexture(id_, width_, height_, pixels_.data());
   else
-    id_ = g_renderer->createTexture(width_, height_, format_, pixels_.data(), linear_, false);
+    id_ = r->createTexture(width_, height_, format_, pixels_.data(), linear_, false);
   epoch_ = g_epoch;
   dirty_ = false;
   return id_;
 }
 
-void UiTexture::setRenderer(Renderer* renderer) {
-  if (renderer == g_renderer) return;
-  g_renderer = renderer;
+void UiTexture::setRenderer(Renderer* renderer, bool ownedByRenderSystem) {
+  if (renderer == g_attached && ownedByRenderSystem == g_viaRenderSystem) return;
+  g_attached = renderer;
+  g_viaRenderSystem = ownedByRenderSystem;
   ++g_epoch;
 }
 
-Renderer* UiTexture::renderer() { return g_renderer; }
+Renderer* UiTexture::renderer() { return live(); }
+
+void UiTexture::detach(Renderer* renderer) {
+  if (renderer && renderer == g_attached) setRenderer(nullptr);
+}
 
 Sprite Sprite::of(std::shared_ptr<UiTexture> texture, Vec4 border) {
   Sprite s;

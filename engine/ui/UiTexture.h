@@ -33,9 +33,13 @@ class UiTexture {
   // The id in the current renderer, uploading first when needed; 0 without a renderer.
   TextureId resolve();
 
-  // The renderer textures upload to (UiSystem sets it; nullptr detaches).
-  static void setRenderer(Renderer* renderer);
+  // The renderer textures upload to (UiSystem sets it; nullptr detaches). One owned by a
+  // RenderSystem counts only while that system is the current one, so textures outliving it (static
+  // atlases at exit, objects destroyed after the systems) never call into a dead renderer.
+  static void setRenderer(Renderer* renderer, bool ownedByRenderSystem = false);
   static Renderer* renderer();
+  // Forgets `renderer` if it is the attached one (without calling it).
+  static void detach(Renderer* renderer);
 
  private:
   int width_ = 0, height_ = 0;

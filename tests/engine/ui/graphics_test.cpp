@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/render/NullRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "ui_fixture.h"
 
 using namespace engine;
@@ -234,4 +235,28 @@ TEST_F(Batching, TexturesUploadToTheAttachedRenderer) {
   GameObject* car = GameObject::create("car");
   EXPECT_TRUE(Thumbnails::of(*car) == Thumbnails::placeholder());
   ui.attachRenderer(nullptr);
+}
+
+TEST(UiRendererLifetime, FollowsTheRenderSystemWhateverTheOrder) {
+  Engine e;
+  Screen::set(1000, 1000);
+  auto uiSystem = std::make_unique<UiSystem>();  // before the render system, as the runtime does
+  e.addSystem(uiSystem.get());
+  auto rs = std::make_unique<RenderSystem>(std::make_unique<NullRenderer>());
+  e.addSystem(rs.get());
+  Canvas* c = ui::createCanvas("Canvas");
+  ui::createImage(*RectTransform::of(c->gameObject()), "icon", Colors::white, Icons::get(IconKind::Gear));
+  e.frame(1.f / 60.f);
+  auto& null = static_cast<NullRenderer&>(rs->renderer());
+  EXPECT_EQ(null.stats().uiCommands, 1u);
+  EXPECT_EQ(null.textureCount(), 1);
+  // The render system may go first: nothing calls into it afterwards.
+  e.removeSystem(rs.get());
+  rs.reset();
+  e.frame(1.f / 60.f);
+  UiDrawList list;
+  uiSystem->buildDrawList(list);
+  EXPECT_EQ(list.commands.size(), 1u);
+  EXPECT_EQ(list.commands[0].texture, 0u);
+  e.removeSystem(uiSystem.get());
 }
