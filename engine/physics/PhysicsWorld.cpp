@@ -374,10 +374,15 @@ void PhysicsWorld::addBodyToBullet(Rigidbody* b) {
   impl_->world.addRigidBody(b->body_.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   b->body_->setGravity(btVector3(0, 0, 0));
   b->inWorld_ = true;
+  b->builtKinematic_ = b->isKinematic();
   if (b->isKinematic())
     b->body_->forceActivationState(DISABLE_DEACTIVATION);
   else if (b->body_->getActivationState() == DISABLE_DEACTIVATION)
     b->body_->forceActivationState(ACTIVE_TAG);
+  if (b->sleepWhenAdded_) {
+    b->sleepWhenAdded_ = false;
+    b->sleep();
+  }
 }
 
 void PhysicsWorld::removeBodyFromBullet(Rigidbody* b) {
@@ -397,7 +402,9 @@ void PhysicsWorld::rebuildBody(Rigidbody* b) {
   Vec3 objPos;
   Quat objRot;
   if (wasIn) b->objectPose(objPos, objRot);
-  bool sleeping = wasIn && state == ISLAND_SLEEPING;
+  // Stays asleep through a rebuild, unless it just stopped or started being kinematic.
+  bool kindChanged = wasIn && b->builtKinematic_ != b->isKinematic();
+  bool sleeping = wasIn && state == ISLAND_SLEEPING && !kindChanged;
   removeBodyFromBullet(b);
   if (!wasIn || b->transform().version() != b->seenVersion_) {
     objPos = b->transform().position();
@@ -494,6 +501,7 @@ void PhysicsWorld::rebuildBody(Rigidbody* b) {
   if (b->world_ == this) {
     addBodyToBullet(b);
     if (sleeping) b->body_->forceActivationState(ISLAND_SLEEPING);
+    if (kindChanged && !b->isKinematic()) b->body_->activate(true);
   }
 }
 

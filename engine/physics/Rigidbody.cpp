@@ -193,13 +193,19 @@ void Rigidbody::wakeIfSimulated() {
 }
 
 void Rigidbody::sleep() {
-  if (!inWorld_) return;
+  if (!inWorld_) {
+    sleepWhenAdded_ = true;
+    return;
+  }
   body_->setLinearVelocity(btVector3(0, 0, 0));
   body_->setAngularVelocity(btVector3(0, 0, 0));
   body_->forceActivationState(ISLAND_SLEEPING);
 }
 
-void Rigidbody::wakeUp() { wakeIfSimulated(); }
+void Rigidbody::wakeUp() {
+  sleepWhenAdded_ = false;
+  wakeIfSimulated();
+}
 
 bool Rigidbody::isSleeping() const { return inWorld_ && body_->getActivationState() == ISLAND_SLEEPING; }
 

@@ -120,7 +120,9 @@ class Rigidbody final : public Component {
   Vec3 inertiaPerKg_{0.1f};          // principal moments per kg of mass, m²
   std::uint64_t seenVersion_ = 0;
   bool hasMovePosition_ = false, hasMoveRotation_ = false;
-  bool kinematicMoved_ = false;  // a kinematic move was pushed this step; written back after it
+  bool kinematicMoved_ = false;
+  bool sleepWhenAdded_ = false;  // sleep() asked before the body entered the simulation
+  bool builtKinematic_ = false;  // kinematic flag the Bullet body was added with  // a kinematic move was pushed this step; written back after it
   Vec3 movePosition_{0.f};
   Quat moveRotation_{1, 0, 0, 0};
   Vec3 pendingAcceleration_{0.f};         // m/s², cleared each step

@@ -195,6 +195,20 @@ TEST_F(RigidbodyTest, SleepingBodyStaysAsleepUntilSomethingHitsIt) {
   EXPECT_LT(b->transform().position().y, 5.f);
 }
 
+TEST_F(RigidbodyTest, SleepingKinematicFragmentFallsFreeOnceMadeDynamic) {
+  ground();
+  GameObject* frag = box(Vec3(0, 5, 0));
+  auto* rb = frag->getComponent<Rigidbody>();
+  rb->setIsKinematic(true);
+  rb->sleep();  // asked before the first step
+  steps(10);
+  EXPECT_TRUE(rb->isSleeping());
+  EXPECT_FLOAT_EQ(frag->transform().position().y, 5.f);
+  rb->setIsKinematic(false);
+  steps(30);
+  EXPECT_LT(frag->transform().position().y, 3.5f);  // 0.6 s of free fall
+}
+
 TEST_F(RigidbodyTest, BodiesComeToRestAndSleepOnTheirOwn) {
   ground();
   auto* rb = box(Vec3(0, 2, 0))->getComponent<Rigidbody>();
