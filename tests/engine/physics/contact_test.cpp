@@ -52,6 +52,40 @@ TEST_F(ContactTest, TriggerEnterReachesADisabledBehaviourExactlyOnce) {
   EXPECT_EQ(rec->collisionEnters + ballRec->collisionEnters, 0);  // a trigger never collides
 }
 
+TEST_F(ContactTest, TriggerRidingOnABodyCollectsStaticTriggersAndFollowsRadiusChanges) {
+  // A flying body with a trigger "collector" on a child, passing coins that are static triggers.
+  GameObject* flyer = box(Vec3(0, 10, 0), Vec3(1), 10.f);
+  auto* rb = flyer->getComponent<Rigidbody>();
+  rb->setUseGravity(false);
+  auto* flyerRec = flyer->addComponent<Recorder>();
+  GameObject* reach = GameObject::create("Collector", &flyer->transform());
+  auto* collector = reach->addComponent<SphereCollider>();
+  collector->setRadius(2.f);
+  collector->setIsTrigger(true);
+  auto coin = [&](Vec3 at) {
+    GameObject* c = GameObject::create("Coin");
+    c->transform().setPosition(at);
+    auto* s = c->addComponent<SphereCollider>();
+    s->setRadius(0.5f);
+    s->setIsTrigger(true);
+    return c->addComponent<Recorder>();
+  };
+  Recorder* nearCoin = coin(Vec3(0, 11.5f, 10));  // within the 2 m reach of the path
+  Recorder* farCoin = coin(Vec3(0, 20, 30));      // 10 m off the path
+  rb->setVelocity(Vec3(0, 0, 10));
+  steps(150);  // 30 m
+  EXPECT_EQ(nearCoin->triggerEnters, 1);
+  ASSERT_EQ(nearCoin->triggerOthers.size(), 1u);
+  EXPECT_EQ(nearCoin->triggerOthers[0], collector);
+  EXPECT_EQ(farCoin->triggerEnters, 0);
+  EXPECT_EQ(flyerRec->triggerEnters, 1);  // the body's object hears of its collector's contact
+  // A wider reach (a magnet) now picks up the far one.
+  collector->setRadius(30.f);
+  steps(1);
+  EXPECT_EQ(farCoin->triggerEnters, 1);
+  EXPECT_EQ(nearCoin->triggerEnters, 2);  // back in reach: a new enter after its exit
+}
+
 TEST_F(ContactTest, CollisionEnterCarriesContactPointAndRelativeSpeed) {
   GameObject* g = ground(0.f);
   auto* groundRec = g->addComponent<Recorder>();
