@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "GameFixture.h"
 
 namespace e2e {
@@ -191,11 +193,10 @@ TEST_F(GameTest, LogsServeRecentLinesByLevelAndIndex) {
   quit();
 }
 
-TEST_F(GameTest, PrefsPersistAcrossRunsThroughTheQuitPath) {
+TEST_F(GameTest, SetPrefAndDeleteAllPrefsPersistAcrossRuns) {
   launch();
-  // The start-up scene counted this session in the store without flushing it.
   json prefs = ok({{"cmd", "prefs"}})["prefs"];
-  EXPECT_EQ(prefs["sessions"], (json{{"type", "int"}, {"value", 1}}));
+  EXPECT_EQ(prefs["sessions"], (json{{"type", "int"}, {"value", 1}}));  // written by the start-up scene
   ok({{"cmd", "setPref"}, {"key", "coins"}, {"int", 250}});
   ok({{"cmd", "setPref"}, {"key", "volume"}, {"float", 0.5}});
   ok({{"cmd", "setPref"}, {"key", "car"}, {"string", "CarRed"}});
@@ -210,17 +211,38 @@ TEST_F(GameTest, PrefsPersistAcrossRunsThroughTheQuitPath) {
   prefs = ok({{"cmd", "prefs"}})["prefs"];
   EXPECT_EQ(prefs["coins"]["value"], 300);
   EXPECT_EQ(prefs["car"]["value"], "CarRed");
-  EXPECT_EQ(prefs["sessions"]["value"], 2);  // the game's own write, saved by the quit
   ok({{"cmd", "deleteAllPrefs"}});
   EXPECT_EQ(ok({{"cmd", "prefs"}})["prefs"], json::object());
-  // End of input is a quit too.
-  game->closeStdin();
-  EXPECT_EQ(game->waitExit(), 0);
+  quit();
 
   launch();
   prefs = ok({{"cmd", "prefs"}})["prefs"];
   EXPECT_FALSE(prefs.contains("coins"));
   EXPECT_EQ(prefs["sessions"]["value"], 1);
+  quit();
+}
+
+// The start-up scene counts sessions in the store and never flushes it itself (and these runs are
+// far shorter than the periodic flush): only the quit path can have saved the count.
+TEST_F(GameTest, EveryWayOfQuittingSavesWhatTheGameWrote) {
+  auto sessions = [&] { return ok({{"cmd", "prefs"}})["prefs"]["sessions"]["value"]; };
+  launch();
+  EXPECT_EQ(sessions(), 1);
+  ok({{"cmd", "step"}, {"frames", 3}});
+  quit();
+
+  launch();
+  EXPECT_EQ(sessions(), 2);
+  game->closeStdin();  // end of input
+  EXPECT_EQ(game->waitExit(), 0);
+
+  launch();
+  EXPECT_EQ(sessions(), 3);
+  ASSERT_TRUE(game->signal(SIGTERM));
+  EXPECT_EQ(game->waitExit(), 0);
+
+  launch();
+  EXPECT_EQ(sessions(), 4);
   quit();
 }
 

@@ -146,6 +146,8 @@ json GameProcess::requestLine(const std::string& line) {
 
 json GameProcess::request(const json& command) { return requestLine(command.dump()); }
 
+bool GameProcess::signal(int sig) { return pid_ > 0 && ::kill(pid_, sig) == 0; }
+
 void GameProcess::closeStdin() {
   if (in_ >= 0) ::close(in_);
   in_ = -1;

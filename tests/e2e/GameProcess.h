@@ -50,6 +50,7 @@ class GameProcess {
   json requestLine(const std::string& line);
 
   void closeStdin();
+  bool signal(int sig);  // to this game process only
   // The exit code, or -1 when the game did not end within `timeout` (or died by a signal).
   int waitExit(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
