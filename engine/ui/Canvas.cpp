@@ -22,7 +22,7 @@ const std::vector<Canvas*>& Canvas::all() { return registry(); }
 
 void Canvas::awake() {
   // A canvas without a RectTransform gets one: the root's covers the screen.
-  if (!RectTransform::of(gameObject())) gameObject().addComponent<RectTransform>();
+  RectTransform::ensure(gameObject());
 }
 
 void Canvas::onEnable() {

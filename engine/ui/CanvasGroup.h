@@ -15,6 +15,9 @@ class CanvasGroup final : public Behaviour, ui_detail::Tracked {
   bool ignoreParentGroups = false;
 
   void inspect(nlohmann::json& out) const override;
+
+ protected:
+  void awake() override { RectTransform::ensure(gameObject()); }
 };
 
 // The combined effect of the enabled groups on an element and its ancestors.

@@ -9,6 +9,8 @@ namespace engine {
 
 RectTransform* Graphic::rectTransform() { return RectTransform::of(gameObject()); }
 
+void Graphic::awake() { RectTransform::ensure(gameObject()); }
+
 bool Graphic::hitTest(Vec2 local) {
   RectTransform* rt = rectTransform();
   return rt && rt->cachedRect().contains(local);

@@ -35,6 +35,9 @@ class Graphic : public Behaviour, ui_detail::Tracked {
   virtual bool hitTest(Vec2 local);
 
   void inspect(nlohmann::json& out) const override;
+
+ protected:
+  void awake() override;
 };
 
 }  // namespace engine

@@ -38,6 +38,9 @@ class LayoutElement final : public Behaviour, public ILayoutElement, ui_detail::
   float layoutPreferredHeight() override { return preferredHeight; }
   float layoutFlexibleHeight() override { return flexibleHeight; }
   int layoutPriority() override { return priority; }
+
+ protected:
+  void awake() override { RectTransform::ensure(gameObject()); }
 };
 
 // The effective sizes of an element along an axis: of the highest-priority sources that set a

@@ -39,6 +39,7 @@ class LayoutGroup : public Behaviour, public ILayoutElement, ui_detail::Tracked 
   // Offset from the top-left inner edge for content of this size along an axis (alignment applied).
   float startOffset(int axis, float requiredSpaceWithoutPadding);
   static void setChildAlongAxis(RectTransform& child, int axis, float pos, float size);
+  void awake() override { RectTransform::ensure(gameObject()); }
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
@@ -114,6 +115,9 @@ class ContentSizeFitter final : public Behaviour, ui_detail::Tracked {
 
   // Resizes (width first, so wrapped content measures its height at the final width).
   void fit();
+
+ protected:
+  void awake() override { RectTransform::ensure(gameObject()); }
 };
 
 }  // namespace engine

@@ -10,6 +10,9 @@ class UiClipper : public Behaviour, ui_detail::Tracked {
  public:
   // Whether this element's own graphic still draws.
   virtual bool showsOwnGraphic() const { return true; }
+
+ protected:
+  void awake() override { RectTransform::ensure(gameObject()); }
 };
 
 class RectMask2D final : public UiClipper {

@@ -55,9 +55,30 @@ RectTransform* RectTransform::create(std::string name, RectTransform* parent) {
 
 RectTransform* RectTransform::of(const GameObject& go) {
   // RectTransform is final: a name check is enough and far cheaper than dynamic_cast in the per-frame walk.
+  RectTransform* implicit = nullptr;
   for (const auto& c : go.components())
-    if (c->typeName() == kTypeName && !c->destroyRequested()) return static_cast<RectTransform*>(c.get());
-  return nullptr;
+    if (c->typeName() == kTypeName && !c->destroyRequested()) {
+      auto* rt = static_cast<RectTransform*>(c.get());
+      if (!rt->implicit_) return rt;
+      if (!implicit) implicit = rt;
+    }
+  return implicit;
+}
+
+RectTransform* RectTransform::ensure(GameObject& go) {
+  if (RectTransform* rt = of(go)) return rt;
+  auto* rt = go.addComponent<RectTransform>();
+  rt->implicit_ = true;
+  return rt;
+}
+
+void RectTransform::awake() {
+  if (implicit_) return;
+  // The game added its own: an implicit one added earlier by a UI component goes.
+  for (const auto& c : gameObject().components())
+    if (c.get() != this && c->typeName() == kTypeName && !c->destroyRequested() &&
+        static_cast<RectTransform*>(c.get())->implicit_)
+      GameObject::destroy(c.get());
 }
 
 const RectTransform::Satellites& RectTransform::satellites() {

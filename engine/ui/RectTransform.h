@@ -64,6 +64,9 @@ class RectTransform final : public Component, ui_detail::Tracked {
   static RectTransform* create(std::string name, RectTransform* parent);
   // The RectTransform of an object, or nullptr.
   static RectTransform* of(const GameObject& go);
+  // The object's RectTransform, added when missing (UI components call it as they wake). One added
+  // this way gives way to a RectTransform the game adds itself later.
+  static RectTransform* ensure(GameObject& go);
 
   // Local rect relative to the pivot (canvas units, y up). Lays out the ancestors first, so it is
   // current even between frames.
@@ -134,11 +137,15 @@ class RectTransform final : public Component, ui_detail::Tracked {
   const Affine2& cachedWorld() const { return world_; }
   bool isRootCanvas();
 
+ protected:
+  void awake() override;
+
  private:
   Vec2 anchorReference(const Rect& parentRect) const;
   void syncTransform(Vec2 anchorRef);
   void applyLocalMatrix(const Affine2& parentWorld);
 
+  bool implicit_ = false;  // added by ensure(), not by the game
   Rect rect_{};
   Affine2 world_{};
   Vec2 synced_{0, 0};

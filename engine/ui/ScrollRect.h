@@ -52,6 +52,7 @@ class ScrollRect final : public Behaviour,
   void inspect(nlohmann::json& out) const override;
 
  protected:
+  void awake() override { RectTransform::ensure(gameObject()); }
   void lateUpdate() override;
   void onDestroy() override;
 

@@ -9,6 +9,7 @@
 namespace engine {
 
 void Selectable::awake() {
+  RectTransform::ensure(gameObject());
   if (!targetGraphic) targetGraphic = gameObject().getComponent<Graphic>();
 }
 

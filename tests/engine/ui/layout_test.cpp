@@ -256,3 +256,22 @@ TEST_F(Layout, ContentSizeFitterSizesToTheGroupsContent) {
   EXPECT_NEAR(content->rect().height, 4 * 90 + 4 * 10 + textHeight, 1e-2);
   EXPECT_NEAR(t->rectTransform()->rect().width, 1000, 1e-3);
 }
+
+TEST_F(Layout, UiComponentsBringTheirRectTransform) {
+  RectTransform* root = canvas();
+  // Added to a plain object: the image gets a RectTransform and draws.
+  GameObject* go = GameObject::create("plain", &root->transform());
+  go->addComponent<Image>();
+  RectTransform* implicit = RectTransform::of(*go);
+  ASSERT_NE(implicit, nullptr);
+  // The game adding its own afterwards wins; the implicit one goes at the end of the frame.
+  auto* own = go->addComponent<RectTransform>();
+  own->sizeDelta = {10, 20};
+  EXPECT_EQ(RectTransform::of(*go), own);
+  frames();
+  EXPECT_EQ(go->getComponents<RectTransform>().size(), 1u);
+  uitest::expectRect(own->screenRect(), 495, 490, 10, 20);
+  UiDrawList list;
+  ui.buildDrawList(list);
+  EXPECT_EQ(list.vertices.size(), 4u);
+}
