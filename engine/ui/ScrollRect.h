@@ -34,6 +34,7 @@ class ScrollRect final : public Behaviour,
 
   Vec2 velocity{0, 0};  // canvas units per second
 
+  RectTransform* rectTransform() { return RectTransform::of(gameObject()); }
   // 0..1 per axis: 0 shows the left / bottom edge of the content, 1 the right / top.
   Vec2 normalizedPosition();
   void setNormalizedPosition(Vec2 p);

@@ -32,6 +32,7 @@ class Selectable : public Behaviour,
   ColorBlock colors;
   Ref<Graphic> targetGraphic;  // default: the graphic on this object
 
+  RectTransform* rectTransform() { return RectTransform::of(gameObject()); }
   // interactable, and every enabled CanvasGroup above allows interaction.
   bool isInteractable();
   SelectionState currentState();
