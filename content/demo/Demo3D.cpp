@@ -293,7 +293,10 @@ void buildDemo3D(Scene& scene) {
   RenderSettings::sun = light;
 
   auto ground = Material::create("Terrain");
-  part("Terrain", root, Meshes::terrain(420.f, 420.f, 84, 84, terrainHeight, terrainColor), ground, {0, 0, 0});
+  // Gentle hills barely shadow themselves; not casting keeps the shadow pass small.
+  part("Terrain", root, Meshes::terrain(420.f, 420.f, 84, 84, terrainHeight, terrainColor), ground, {0, 0, 0})
+      ->getComponent<MeshRenderer>()
+      ->castShadows = false;
 
   GameObject* lake = GameObject::create("Lake", root);
   lake->setLayer(Layers::Water);

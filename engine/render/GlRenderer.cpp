@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -121,20 +123,24 @@ void GlRenderer::init() {
   gles_ = !epoxy_is_desktop_gl();
   log::info("GL renderer: {} | {} | {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)), gles_ ? "GLSL ES 3.00" : "GLSL 3.30");
+  // Multisampling multiplies a software rasterizer's work; there it is off unless asked for.
+  const std::string rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  softwareRasterizer_ = rendererName.find("llvmpipe") != std::string::npos ||
+                        rendererName.find("softpipe") != std::string::npos ||
+                        rendererName.find("SwiftShader") != std::string::npos;
+  if (const char* env = std::getenv("SLING_MSAA"); env && *env) settings_.msaaSamples = std::atoi(env);
+  if (settings_.msaaSamples < 0) settings_.msaaSamples = softwareRasterizer_ ? 0 : 4;
   namespace s = gl::shaders;
-  ok_ = meshProgram_.build("mesh", gles_, {s::kMeshVertex}, {s::kLightingCommon, s::kMeshFragment}) &&
-        shadowProgram_.build("shadow", gles_, {s::kShadowVertex}, {s::kShadowFragment}) &&
+  // The fullest variants are built up front, so that a shader that does not compile shows at once.
+  ok_ = shadowProgram_.build("shadow", gles_, {s::kShadowVertex}, {s::kShadowFragment}) &&
         skyProgram_.build("sky", gles_, {s::kSkyVertex}, {s::kSkyFragment}) &&
-        waterProgram_.build("water", gles_, {s::kWaterVertex}, {s::kLightingCommon, s::kWaterFragment}) &&
-        billboardProgram_.build("billboard", gles_, {s::kBillboardVertex}, {s::kBillboardFragment}) &&
-        uiProgram_.build("ui", gles_, {s::kUiVertex}, {s::kUiFragment});
+        uiProgram_.build("ui", gles_, {s::kUiVertex}, {s::kUiFragment}) &&
+        variant(ShaderKind::Mesh, kTextured | kSpecular | kShadows | kSoftShadows | kFog) &&
+        variant(ShaderKind::Mesh, kUnlit) && variant(ShaderKind::Water, kShadows | kSoftShadows | kFog) &&
+        variant(ShaderKind::Billboard, kTextured | kFog) && variant(ShaderKind::Billboard, kRound);
   if (!ok_) log::error("GL renderer: shaders failed to build; frames will be cleared only");
-  for (gl::Program* p : {&meshProgram_, &waterProgram_, &billboardProgram_, &uiProgram_}) {
-    if (!p->valid()) continue;
-    p->use();
-    p->set("uTexture", 0);
-    p->set("uShadowMap", 1);
-  }
+  uiProgram_.use();
+  uiProgram_.set("uTexture", 0);
 
   glGenVertexArrays(1, &emptyVao_);
   const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -265,6 +271,63 @@ GLuint GlRenderer::textureFor(const Texture* t) {
   return res->name;
 }
 
+gl::Program* GlRenderer::variant(ShaderKind kind, unsigned features) {
+  const unsigned key = static_cast<unsigned>(kind) << 16 | features;
+  if (auto it = variants_.find(key); it != variants_.end()) return it->second ? &it->second->program : nullptr;
+  std::string defines;
+  const std::pair<unsigned, const char*> names[] = {{kTextured, "TEXTURED"}, {kUnlit, "UNLIT"},
+                                                    {kSpecular, "SPECULAR"}, {kShadows, "SHADOWS"},
+                                                    {kSoftShadows, "SOFT_SHADOWS"}, {kFog, "FOG"},
+                                                    {kRound, "ROUND"}};
+  for (auto& [bit, name] : names)
+    if (features & bit) defines += std::string("#define ") + name + " 1\n";
+  namespace s = gl::shaders;
+  auto v = std::make_unique<Variant>();
+  bool built = false;
+  const std::string label = (kind == ShaderKind::Mesh ? "mesh" : kind == ShaderKind::Water ? "water" : "billboard") +
+                            std::string(" [") + defines + "]";
+  switch (kind) {
+    case ShaderKind::Mesh:
+      built = v->program.build(label, gles_, {s::kMeshVertex}, {defines.c_str(), s::kLightingCommon, s::kMeshFragment});
+      break;
+    case ShaderKind::Water:
+      built = v->program.build(label, gles_, {s::kWaterVertex}, {defines.c_str(), s::kLightingCommon, s::kWaterFragment});
+      break;
+    case ShaderKind::Billboard:
+      built = v->program.build(label, gles_, {s::kBillboardVertex}, {defines.c_str(), s::kBillboardFragment});
+      break;
+  }
+  if (!built) {
+    variants_[key] = nullptr;  // logged once; draws needing it are skipped
+    return nullptr;
+  }
+  v->program.use();
+  v->program.set("uTexture", 0);
+  v->program.set("uShadowMap", 1);
+  current_ = &v->program;
+  gl::Program* p = &v->program;
+  variants_[key] = std::move(v);
+  return p;
+}
+
+gl::Program* GlRenderer::prepare(ShaderKind kind, unsigned features, const FrameState& fs) {
+  gl::Program* p = variant(kind, features);
+  if (!p) return nullptr;
+  use(*p);
+  Variant& v = *variants_[static_cast<unsigned>(kind) << 16 | features];
+  if (kind != ShaderKind::Billboard && v.litView != viewSerial_) {
+    applyLighting(*p, fs);
+    v.litView = viewSerial_;
+  }
+  return p;
+}
+
+void GlRenderer::use(gl::Program& p) {
+  if (current_ == &p) return;
+  p.use();
+  current_ = &p;
+}
+
 void GlRenderer::bindTexture(GLuint name) {
   if (name == boundTexture_) return;
   glActiveTexture(GL_TEXTURE0);
@@ -366,27 +429,27 @@ void GlRenderer::applyLighting(gl::Program& p, const FrameState& fs) {
   Vec3 toSun(0.3f, 0.8f, -0.5f);
   Vec3 sunColor(0.f);
   float strength = 0.f, bias = 0.f, normalBias = 0.f;
-  bool soft = false;
   if (sun_) {
     toSun = -sun_->direction();
     sunColor = rgb(sun_->color, sun_->intensity);
     strength = fs.shadowOn ? sun_->shadowStrength : 0.f;
     bias = sun_->shadowBias;
     normalBias = sun_->shadowNormalBias;
-    soft = sun_->shadows == LightShadows::Soft;
   }
   p.set("uSunDir", glm::normalize(toSun));
   p.set("uSunColor", sunColor);
   p.set("uAmbientSky", rgb(RenderSettings::ambientSkyColor, RenderSettings::ambientIntensity));
   p.set("uAmbientGround", rgb(RenderSettings::ambientGroundColor, RenderSettings::ambientIntensity));
-  p.set("uShadowOn", fs.shadowOn ? 1.f : 0.f);
   p.set("uShadowStrength", strength);
-  p.set("uShadowSoft", soft ? 1.f : 0.f);
   p.set("uShadowBias", bias);
   p.set("uNormalBias", normalBias);
   p.set("uShadowTexel", Vec2(1.f / static_cast<float>(std::max(1, shadowSize_))));
   p.set("uFogColor", RenderSettings::fogColor);
   p.set("uFogParams", fs.fogOn ? fogParams() : Vec4(-1, 0, 0, 0));
+}
+
+unsigned GlRenderer::shadowFeatures() const {
+  return kShadows | (sun_ && sun_->shadows == LightShadows::Soft ? kSoftShadows : 0u);
 }
 
 void GlRenderer::setFrontFace(bool mirrored, const FrameState& fs) {
@@ -450,7 +513,7 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.f);
   glDisable(GL_CULL_FACE);  // thin single-sided parts must still cast
-  shadowProgram_.use();
+  use(shadowProgram_);
   int casters = 0;
   for (RendererComponent* r : RendererComponent::active()) {
     if (!r->castShadows || r->kind() != RenderKind::Mesh || !r->hasGeometry()) continue;
@@ -474,6 +537,7 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
 
 void GlRenderer::renderFrame(int width, int height) {
   stats_ = {};
+  current_ = nullptr;
   if (width <= 0 || height <= 0) return;
   frameWidth_ = width;
   frameHeight_ = height;
@@ -507,7 +571,10 @@ void GlRenderer::renderFrame(int width, int height) {
     Color bg = cam->backgroundColor;
     const bool sky = cam->clearFlags == CameraClearFlags::Skybox && RenderSettings::drawSky;
     if (cam->clearFlags == CameraClearFlags::Skybox) bg = RenderSettings::skyHorizonColor;
-    if (cam->clearFlags == CameraClearFlags::Skybox || cam->clearFlags == CameraClearFlags::SolidColor)
+    // Under the sky only depth needs clearing: the sky covers every pixel nothing else drew.
+    if (sky && ok_)
+      clear = GL_DEPTH_BUFFER_BIT;
+    else if (cam->clearFlags == CameraClearFlags::Skybox || cam->clearFlags == CameraClearFlags::SolidColor)
       clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
     else if (cam->clearFlags == CameraClearFlags::Depth)
       clear = GL_DEPTH_BUFFER_BIT;
@@ -522,14 +589,7 @@ void GlRenderer::renderFrame(int width, int height) {
 
   // Overlays in screen pixels.
   if (ok_) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_SCISSOR_TEST);
-    uiProgram_.use();
-    uiProgram_.set("uScreenSize", Vec2(static_cast<float>(width), static_cast<float>(height)));
+    beginOverlayState();
     inOverlay_ = true;
     overlays.raise(*this);
     inOverlay_ = false;
@@ -565,15 +625,12 @@ void GlRenderer::renderView(const ViewParams& view, FrameState& fs, bool drawSky
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
 
-  meshProgram_.use();
-  applyLighting(meshProgram_, fs);
+  ++viewSerial_;  // lighting uniforms go to each variant once per view
   for (const DrawItem& item : queue_.opaque) {
-    if (item.mesh) {
+    if (item.mesh)
       drawMeshItem(item, fs);
-    } else {
+    else
       drawBillboards(item, fs);
-      meshProgram_.use();
-    }
   }
 
   if (drawSkyGradient) drawSky(view);
@@ -582,7 +639,6 @@ void GlRenderer::renderView(const ViewParams& view, FrameState& fs, bool drawSky
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  gl::Program* current = nullptr;
   for (const DrawItem& item : queue_.transparent) {
     const Material* m = item.material.material;
     if (m->blend == BlendMode::Additive)
@@ -590,25 +646,9 @@ void GlRenderer::renderView(const ViewParams& view, FrameState& fs, bool drawSky
     else
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     switch (item.renderer->kind()) {
-      case RenderKind::Mesh:
-        if (current != &meshProgram_) {
-          meshProgram_.use();
-          current = &meshProgram_;
-        }
-        drawMeshItem(item, fs);
-        break;
-      case RenderKind::Water:
-        if (current != &waterProgram_) {
-          waterProgram_.use();
-          applyLighting(waterProgram_, fs);
-          current = &waterProgram_;
-        }
-        drawWater(static_cast<const Water&>(*item.renderer), fs);
-        break;
-      default:
-        drawBillboards(item, fs);
-        current = &billboardProgram_;
-        break;
+      case RenderKind::Mesh: drawMeshItem(item, fs); break;
+      case RenderKind::Water: drawWater(static_cast<const Water&>(*item.renderer), fs); break;
+      default: drawBillboards(item, fs); break;
     }
   }
   glDepthMask(GL_TRUE);
@@ -624,16 +664,24 @@ void GlRenderer::drawMeshItem(const DrawItem& item, const FrameState& fs) {
     glDisable(GL_CULL_FACE);
   else
     glEnable(GL_CULL_FACE);
-  bindTexture(textureFor(item.material.texture));
-  gl::Program& p = meshProgram_;
+  GLuint texture = textureFor(item.material.texture);
+  unsigned features = texture != whiteTexture_ ? kTextured : 0u;
+  if (m.unlit) {
+    features |= kUnlit;
+  } else {
+    if (m.specular > 0.f) features |= kSpecular;
+    if (fs.shadowOn && item.renderer->receiveShadows) features |= shadowFeatures();
+  }
+  if (fs.fogOn && RenderSettings::fog && m.receiveFog) features |= kFog;
+  gl::Program* program = prepare(ShaderKind::Mesh, features, fs);
+  if (!program) return;
+  gl::Program& p = *program;
+  bindTexture(texture);
   p.set("uModel", model);
   p.set("uNormalMatrix", glm::inverseTranspose(linear));
   p.set("uTexST", item.material.textureST);
   p.set("uBaseColor", item.material.baseColor);
   p.set("uEmission", rgb(item.material.emissionColor));
-  p.set("uUnlit", m.unlit ? 1.f : 0.f);
-  p.set("uReceiveShadows", item.renderer->receiveShadows && fs.shadowOn ? 1.f : 0.f);
-  p.set("uReceiveFog", m.receiveFog ? 1.f : 0.f);
   p.set("uSpecular", Vec2(m.specular, std::max(1.f, m.shininess)));
   glBindVertexArray(meshVao(*item.mesh));
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.subMesh.indexCount), GL_UNSIGNED_INT,
@@ -644,7 +692,11 @@ void GlRenderer::drawMeshItem(const DrawItem& item, const FrameState& fs) {
 
 void GlRenderer::drawWater(const Water& water, const FrameState& fs) {
   const Mesh& mesh = water.mesh();
-  gl::Program& p = waterProgram_;
+  unsigned features = fs.shadowOn && water.receiveShadows ? shadowFeatures() : 0u;
+  if (fs.fogOn && RenderSettings::fog) features |= kFog;
+  gl::Program* program = prepare(ShaderKind::Water, features, fs);
+  if (!program) return;
+  gl::Program& p = *program;
   const auto waves = water.waves();
   Vec4 w[3];
   for (int i = 0; i < 3; ++i) w[i] = {waves[i].direction, waves[i].wavenumber, waves[i].angularSpeed};
@@ -678,8 +730,11 @@ void GlRenderer::drawBillboards(const DrawItem& item, const FrameState& fs) {
     default: return;
   }
   if (batch_.indices.empty()) return;
-  gl::Program& p = billboardProgram_;
-  p.use();
+  unsigned features = item.material.texture ? kTextured : round ? kRound : 0u;
+  if (fs.fogOn && RenderSettings::fog && item.material.material->receiveFog) features |= kFog;
+  gl::Program* program = prepare(ShaderKind::Billboard, features, fs);
+  if (!program) return;
+  gl::Program& p = *program;
   p.set("uViewProjection", fs.viewProjection);
   p.set("uCameraPos", fs.cameraPosition);
   p.set("uFogColor", RenderSettings::fogColor);
@@ -687,8 +742,6 @@ void GlRenderer::drawBillboards(const DrawItem& item, const FrameState& fs) {
   p.set("uTexST", item.material.textureST);
   p.set("uBaseColor", item.material.baseColor);
   p.set("uEmission", rgb(item.material.emissionColor));
-  p.set("uRoundSprite", round ? 1.f : 0.f);
-  p.set("uReceiveFog", item.material.material->receiveFog ? 1.f : 0.f);
   bindTexture(textureFor(item.material.texture));
   glDisable(GL_CULL_FACE);
   glBindVertexArray(billboardVao_);
@@ -703,7 +756,7 @@ void GlRenderer::drawBillboards(const DrawItem& item, const FrameState& fs) {
 }
 
 void GlRenderer::drawSky(const ViewParams& view) {
-  skyProgram_.use();
+  use(skyProgram_);
   skyProgram_.set("uInverseViewProjection", glm::inverse(view.projection * view.view));
   skyProgram_.set("uCameraPos", view.position);
   skyProgram_.setRgb("uSkyTop", RenderSettings::skyTopColor);
@@ -714,15 +767,30 @@ void GlRenderer::drawSky(const ViewParams& view) {
   skyProgram_.set("uSunDir", glm::normalize(toSun));
   skyProgram_.set("uSunColor", sun_ ? rgb(sun_->color, sun_->intensity) : Vec3(0));
   skyProgram_.set("uSunDisc", sun_ ? RenderSettings::sunDiscSize : 1.f);
+  const int cols = 12, rows = 32;
+  skyProgram_.set("uGrid", Vec2(cols, rows));
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, cols * rows * 6);
   glDepthMask(GL_TRUE);
   ++stats_.drawCalls;
 }
 
 // ---- overlays ---------------------------------------------------------------------------------------
+
+void GlRenderer::beginOverlayState() {
+  glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+  glViewport(0, 0, frameWidth_, frameHeight_);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_SCISSOR_TEST);
+  use(uiProgram_);
+  uiProgram_.set("uScreenSize", Vec2(static_cast<float>(frameWidth_), static_cast<float>(frameHeight_)));
+}
 
 void GlRenderer::drawUi(const UiDrawList& list) {
   if (!inOverlay_) {
@@ -736,7 +804,7 @@ void GlRenderer::drawUi(const UiDrawList& list) {
                GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)),
                list.indices.data(), GL_STREAM_DRAW);
-  uiProgram_.use();
+  use(uiProgram_);
   for (const UiDrawCommand& cmd : list.commands) {
     if (cmd.indexCount == 0 || cmd.firstIndex + cmd.indexCount > list.indices.size()) continue;
     // Clip rectangle: top-left pixels → GL's bottom-left scissor box.
@@ -807,6 +875,7 @@ TextureId GlRenderer::renderThumbnail(GameObject& root, int width, int height, c
   Bounds bounds = renderers[0]->worldBounds();
   for (auto* r : renderers) bounds.encapsulate(r->worldBounds());
 
+  current_ = nullptr;
   GLint previousFbo = 0;
   GLint previousViewport[4] = {};
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
@@ -864,6 +933,7 @@ TextureId GlRenderer::renderThumbnail(GameObject& root, int width, int height, c
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   boundTexture_ = 0;
+  if (inOverlay_) beginOverlayState();  // asked for while the UI draws: give it its state back
   return id;
 }
 

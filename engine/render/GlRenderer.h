@@ -27,7 +27,9 @@ class Water;
 class GlRenderer final : public Renderer {
  public:
   struct Settings {
-    int msaaSamples = 4;   // 0 or 1: no multisampling
+    // Samples per pixel; -1: 4 on GPUs, none on software rasterizers (llvmpipe). The environment
+    // variable SLING_MSAA overrides it (e.g. SLING_MSAA=4 for smooth screenshots under Xvfb).
+    int msaaSamples = -1;
     bool shadows = true;   // the sun's shadow map
   };
   struct Stats {
@@ -45,6 +47,7 @@ class GlRenderer final : public Renderer {
   // False when the shaders did not build (logged); frames are then cleared only.
   bool ok() const { return ok_; }
   bool isGles() const { return gles_; }
+  bool softwareRasterizer() const { return softwareRasterizer_; }
   const Stats& stats() const { return stats_; }
   const Settings& settings() const { return settings_; }
 
@@ -95,13 +98,38 @@ class GlRenderer final : public Renderer {
   GLuint meshVao(const Mesh& mesh);
   GLuint textureFor(const Texture* t);
   void bindTexture(GLuint name);
+  void use(gl::Program& p);
+  void beginOverlayState();
   void setFrontFace(bool mirrored, const FrameState& fs);
 
   Settings settings_;
   bool ok_ = false;
   bool gles_ = false;
+  bool softwareRasterizer_ = false;
   std::uint64_t generation_ = 0;
-  gl::Program meshProgram_, shadowProgram_, skyProgram_, waterProgram_, billboardProgram_, uiProgram_;
+  // Shader variants by feature bits, built on first use.
+  enum Feature : unsigned {
+    kTextured = 1,
+    kUnlit = 2,
+    kSpecular = 4,
+    kShadows = 8,
+    kSoftShadows = 16,
+    kFog = 32,
+    kRound = 64,
+  };
+  enum class ShaderKind : unsigned { Mesh, Water, Billboard };
+  struct Variant {
+    gl::Program program;
+    std::uint64_t litView = 0;  // view whose lighting uniforms it holds
+  };
+  gl::Program* variant(ShaderKind kind, unsigned features);  // nullptr when it does not build
+  // Binds a variant with this view's lighting; nullptr when it does not build.
+  gl::Program* prepare(ShaderKind kind, unsigned features, const FrameState& fs);
+  unsigned shadowFeatures() const;
+
+  gl::Program shadowProgram_, skyProgram_, uiProgram_;
+  std::unordered_map<unsigned, std::unique_ptr<Variant>> variants_;
+  std::uint64_t viewSerial_ = 0;
   GLuint emptyVao_ = 0;
   GLuint whiteTexture_ = 0;
   GLuint billboardVao_ = 0, billboardVbo_ = 0, billboardIbo_ = 0;
@@ -109,6 +137,7 @@ class GlRenderer final : public Renderer {
   GLuint shadowFbo_ = 0, shadowTexture_ = 0;
   int shadowSize_ = 0;
   GLuint boundTexture_ = 0;
+  gl::Program* current_ = nullptr;
   Target scene_;
   Target resolve_;
   bool frameValid_ = false;

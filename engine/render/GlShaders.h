@@ -3,6 +3,9 @@
 // (and ES precision defaults) is prepended at compile time.
 namespace engine::gl::shaders {
 
+// Features are compile-time (#define) so that a software rasterizer never runs code a draw does not
+// need: TEXTURED, UNLIT, SPECULAR, SHADOWS, SOFT_SHADOWS, FOG, ROUND (particles without a texture).
+
 // Lighting, shadows and fog shared by the lit fragment shaders.
 inline constexpr const char* kLightingCommon = R"(
 uniform vec3 uSunDir;        // towards the sun
@@ -10,40 +13,38 @@ uniform vec3 uSunColor;      // colour × intensity
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowOn;     // 0 or 1
 uniform float uShadowStrength;
-uniform float uShadowSoft;   // 0 or 1
 uniform vec2 uShadowTexel;
 uniform float uShadowBias;   // shadow-map depth units
 uniform vec4 uFogColor;
-uniform vec4 uFogParams;     // mode (0 linear, 1 exp, 2 exp2, -1 off), start, end, density
+uniform vec4 uFogParams;     // mode (0 linear, 1 exp, 2 exp2), start, end, density
 uniform vec3 uCameraPos;
 
+#ifdef SHADOWS
 float shadowFactor(vec4 shadowPos) {
-  if (uShadowOn < 0.5) return 1.0;
   vec3 p = shadowPos.xyz / shadowPos.w * 0.5 + 0.5;
   p.z -= uShadowBias;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float lit;
-  if (uShadowSoft > 0.5) {
-    vec2 o = uShadowTexel * 0.75;
-    lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z)));
-  } else {
-    lit = texture(uShadowMap, p);
-  }
+#ifdef SOFT_SHADOWS
+  vec2 o = uShadowTexel * 0.75;
+  float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z)));
+#else
+  float lit = texture(uShadowMap, p);  // bilinear: a 2×2 filter for free
+#endif
   // Fade out towards the edge of the shadowed region instead of cutting off.
   vec2 edge = min(p.xy, 1.0 - p.xy);
   float fade = clamp(min(edge.x, edge.y) * 20.0, 0.0, 1.0);
   return mix(1.0, lit, fade);
 }
+#endif
 
 vec3 ambientFor(vec3 n) { return mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5); }
 
+#ifdef FOG
 vec3 applyFog(vec3 color, vec3 worldPos) {
-  if (uFogParams.x < -0.5) return color;
   float d = length(worldPos - uCameraPos);
   float f;
   if (uFogParams.x < 0.5) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
@@ -51,6 +52,7 @@ vec3 applyFog(vec3 color, vec3 worldPos) {
   else f = exp(-(uFogParams.w * d) * (uFogParams.w * d));
   return mix(uFogColor.rgb, color, f);
 }
+#endif
 )";
 
 inline constexpr const char* kMeshVertex = R"(
@@ -89,31 +91,33 @@ in vec4 vShadowPos;
 uniform sampler2D uTexture;
 uniform vec4 uBaseColor;
 uniform vec3 uEmission;
-uniform float uUnlit;
-uniform float uReceiveShadows;
-uniform float uReceiveFog;
 uniform vec2 uSpecular;  // strength, exponent
 out vec4 fragColor;
 void main() {
+#ifdef TEXTURED
   vec4 albedo = texture(uTexture, vUv) * uBaseColor * vColor;
-  vec3 color;
-  if (uUnlit > 0.5) {
-    color = albedo.rgb;
-  } else {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float ndl = max(dot(n, uSunDir), 0.0);
-    float shadow = uReceiveShadows > 0.5 ? shadowFactor(vShadowPos) : 1.0;
-    float lit = ndl * mix(1.0, shadow, uShadowStrength);
-    color = albedo.rgb * (ambientFor(n) + uSunColor * lit);
-    if (uSpecular.x > 0.0) {
-      vec3 v = normalize(uCameraPos - vWorld);
-      vec3 h = normalize(v + uSunDir);
-      color += uSunColor * (uSpecular.x * pow(max(dot(n, h), 0.0), uSpecular.y) * lit);
-    }
-  }
+#else
+  vec4 albedo = uBaseColor * vColor;
+#endif
+#ifdef UNLIT
+  vec3 color = albedo.rgb;
+#else
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  float lit = max(dot(n, uSunDir), 0.0);
+#ifdef SHADOWS
+  lit *= mix(1.0, shadowFactor(vShadowPos), uShadowStrength);
+#endif
+  vec3 color = albedo.rgb * (ambientFor(n) + uSunColor * lit);
+#ifdef SPECULAR
+  vec3 h = normalize(normalize(uCameraPos - vWorld) + uSunDir);
+  color += uSunColor * (uSpecular.x * pow(max(dot(n, h), 0.0), uSpecular.y) * lit);
+#endif
+#endif
   color += uEmission;
-  if (uReceiveFog > 0.5) color = applyFog(color, vWorld);
+#ifdef FOG
+  color = applyFog(color, vWorld);
+#endif
   fragColor = vec4(color, albedo.a);
 }
 )";
@@ -124,25 +128,15 @@ uniform mat4 uModelLightViewProjection;
 void main() { gl_Position = uModelLightViewProjection * vec4(aPosition, 1.0); }
 )";
 
+// Depth only: no colour attachment, nothing to write.
 inline constexpr const char* kShadowFragment = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
-// A full-screen triangle at the far plane; the gradient by the view ray's elevation.
+// The sky: a screen-covering grid at the far plane. The gradient is smooth, so it is evaluated per
+// vertex; only the sun's small disc needs the per-pixel direction.
 inline constexpr const char* kSkyVertex = R"(
 uniform mat4 uInverseViewProjection;
-out vec3 vFar;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
-  vFar = far.xyz / far.w;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-inline constexpr const char* kSkyFragment = R"(
-in vec3 vFar;
 uniform vec3 uCameraPos;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
@@ -150,16 +144,42 @@ uniform vec3 uSkyBottom;
 uniform float uHorizonExponent;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform float uSunDisc;  // cosine of the disc radius
+uniform vec2 uGrid;  // columns, rows
+out vec3 vDir;
+out vec3 vColor;
+void main() {
+  int cell = gl_VertexID / 6;
+  int corner = gl_VertexID - cell * 6;
+  int cols = int(uGrid.x);
+  vec2 c = vec2(float(cell - (cell / cols) * cols), float(cell / cols));
+  // Two triangles per cell: (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
+  vec2 o = corner == 0 || corner == 3 ? vec2(0.0, 0.0) : corner == 1 ? vec2(1.0, 0.0)
+         : corner == 2 || corner == 4 ? vec2(1.0, 1.0) : vec2(0.0, 1.0);
+  vec2 p = (c + o) / uGrid * 2.0 - 1.0;
+  vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vDir = far.xyz / far.w - uCameraPos;
+  vec3 d = normalize(vDir);
+  float e = d.y;
+  vec3 col = e >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(e, uHorizonExponent))
+                      : mix(uSkyHorizon, uSkyBottom, pow(-e, uHorizonExponent));
+  col += uSunColor * (0.25 * pow(max(dot(d, uSunDir), 0.0), 48.0));
+  vColor = col;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec3 vDir;
+in vec3 vColor;
+uniform vec3 uSunDir;
+uniform float uSunDisc;  // cosine of the disc radius; 1: no disc
 out vec4 fragColor;
 void main() {
-  vec3 d = normalize(vFar - uCameraPos);
-  float e = d.y;
-  vec3 c = e >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(e, uHorizonExponent))
-                    : mix(uSkyHorizon, uSkyBottom, pow(-e, uHorizonExponent));
-  float s = dot(d, uSunDir);
-  c += uSunColor * (0.25 * pow(max(s, 0.0), 48.0));
-  if (uSunDisc < 1.0) c = mix(c, vec3(1.0, 0.98, 0.9), smoothstep(uSunDisc - 0.0004, uSunDisc, s));
+  vec3 c = vColor;
+  if (uSunDisc < 1.0) {
+    float s = dot(normalize(vDir), uSunDir);
+    c = mix(c, vec3(1.0, 0.98, 0.9), smoothstep(uSunDisc - 0.0004, uSunDisc, s));
+  }
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -207,14 +227,21 @@ void main() {
   vec3 v = normalize(uCameraPos - vWorld);
   float facing = clamp(dot(n, v), 0.0, 1.0);
   vec3 base = mix(uDeep, uShallow, clamp(0.35 + 0.65 * facing + 0.3 * vCrest, 0.0, 1.0));
+#ifdef SHADOWS
   float shadow = mix(1.0, shadowFactor(vShadowPos), uShadowStrength);
+#else
+  float shadow = 1.0;
+#endif
   float ndl = max(dot(n, uSunDir), 0.0);
   vec3 color = base * (ambientFor(n) + uSunColor * ndl * shadow);
   vec3 h = normalize(v + uSunDir);
   color += uSunColor * (uSpecularStrength * pow(max(dot(n, h), 0.0), 64.0) * shadow);
   color = mix(color, vec3(0.95, 0.98, 1.0), smoothstep(0.55, 0.9, vCrest) * 0.6);
   float alpha = mix(uOpacity, 1.0, pow(1.0 - facing, 3.0));
-  fragColor = vec4(applyFog(color, vWorld), alpha);
+#ifdef FOG
+  color = applyFog(color, vWorld);
+#endif
+  fragColor = vec4(color, alpha);
 }
 )";
 
@@ -246,20 +273,22 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 uniform vec4 uBaseColor;
 uniform vec3 uEmission;
-uniform float uRoundSprite;  // 1: no texture, draw a soft disc
-uniform float uReceiveFog;
 uniform vec4 uFogColor;
 uniform vec4 uFogParams;
 uniform vec3 uCameraPos;
 out vec4 fragColor;
 void main() {
+#ifdef TEXTURED
   vec4 c = texture(uTexture, vUv) * uBaseColor * vColor;
-  if (uRoundSprite > 0.5) {
-    float r = length(vLocal * 2.0 - 1.0);
-    c.a *= 1.0 - smoothstep(0.55, 1.0, r);
-  }
+#else
+  vec4 c = uBaseColor * vColor;
+#endif
+#ifdef ROUND
+  c.a *= 1.0 - smoothstep(0.55, 1.0, length(vLocal * 2.0 - 1.0));  // a soft disc
+#endif
   vec3 rgb = c.rgb + uEmission;
-  if (uReceiveFog > 0.5 && uFogParams.x > -0.5) {
+#ifdef FOG
+  {
     float d = length(vWorld - uCameraPos);
     float f;
     if (uFogParams.x < 0.5) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
@@ -267,6 +296,7 @@ void main() {
     else f = exp(-(uFogParams.w * d) * (uFogParams.w * d));
     rgb = mix(uFogColor.rgb, rgb, f);
   }
+#endif
   fragColor = vec4(rgb, c.a);
 }
 )";

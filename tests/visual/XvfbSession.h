@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,23 +24,24 @@ class XvfbSession {
     }
     if (!available()) return;
     for (int n = 90 + static_cast<int>(getpid() % 50); n < 250; ++n) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-          std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-        continue;
-      const std::string display = ":" + std::to_string(n);
+      char lock[64], socket[64], display[16];
+      std::snprintf(lock, sizeof lock, "/tmp/.X%d-lock", n);
+      std::snprintf(socket, sizeof socket, "/tmp/.X11-unix/X%d", n);
+      std::snprintf(display, sizeof display, ":%d", n);
+      if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
       pid_t pid = fork();
       if (pid == 0) {
         setsid();
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+        execlp("Xvfb", "Xvfb", display, "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
         _exit(127);
       }
       if (pid < 0) return;
       // Ready when its socket appears.
       for (int i = 0; i < 100; ++i) {
-        if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+        if (std::filesystem::exists(socket)) {
           pid_ = pid;
-          setenv("DISPLAY", display.c_str(), 1);
+          setenv("DISPLAY", display, 1);
           setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
           ok_ = true;
           return;
