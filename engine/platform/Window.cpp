@@ -71,11 +71,13 @@ bool Window::open(const WindowSettings& settings) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     return false;
   }
-  context_ = createContext(window_, false);
+  gles_ = settings.preferGles;
+  context_ = createContext(window_, gles_);
   if (!context_) {
-    log::warn("window: no OpenGL 3.3 core context ({}); trying OpenGL ES 3.0", SDL_GetError());
-    context_ = createContext(window_, true);
-    gles_ = context_ != nullptr;
+    log::warn("window: no {} context ({}); trying {}", gles_ ? "OpenGL ES 3.0" : "OpenGL 3.3 core", SDL_GetError(),
+              gles_ ? "OpenGL 3.3 core" : "OpenGL ES 3.0");
+    gles_ = !gles_;
+    context_ = createContext(window_, gles_);
   }
   if (!context_) {
     log::error("window: no GL context: {}", SDL_GetError());
@@ -130,6 +132,10 @@ void Window::updateSize() {
   drawableHeight_ = ph;
   dpiScale_ = w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.f;
   Screen::set(pw, ph, dpiScale_);
+}
+
+void Window::makeCurrent() {
+  if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
 }
 
 void Window::swap() {

@@ -22,6 +22,7 @@ struct WindowSettings {
   bool vsync = true;
   bool hidden = false;      // e.g. screenshots and tests under Xvfb
   bool highDpi = true;
+  bool preferGles = false;  // try OpenGL ES 3.0 first (what phones have), desktop 3.3 core second
 };
 
 class Window {
@@ -39,6 +40,7 @@ class Window {
   // Handles pending events; false once the app was asked to quit.
   bool pumpEvents();
   void swap();
+  void makeCurrent();  // its context, after another window's was made current
   void toggleFullscreen();
   void setFullscreen(bool on);
   bool isFullscreen() const { return fullscreen_; }

@@ -26,8 +26,9 @@
 namespace engine {
 namespace {
 
-// Generation of the live GL renderer: resources made by an older one are never deleted through a
-// context that no longer exists, and are made again.
+// Generation of the newest live GL renderer (whose context is current): only its resources are
+// deleted when their asset goes; those of a renderer whose context is gone are made again.
+std::vector<std::uint64_t> g_live;
 std::uint64_t g_liveGeneration = 0;
 std::uint64_t g_nextGeneration = 0;
 
@@ -114,11 +115,13 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(3, vaos);
   GLuint buffers[] = {billboardVbo_, billboardIbo_, uiVbo_, uiIbo_};
   glDeleteBuffers(4, buffers);
-  if (g_liveGeneration == generation_) g_liveGeneration = 0;
+  std::erase(g_live, generation_);
+  g_liveGeneration = g_live.empty() ? 0 : g_live.back();
 }
 
 void GlRenderer::init() {
   generation_ = ++g_nextGeneration;
+  g_live.push_back(generation_);
   g_liveGeneration = generation_;
   gles_ = !epoxy_is_desktop_gl();
   log::info("GL renderer: {} | {} | {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),

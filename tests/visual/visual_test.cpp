@@ -2,6 +2,7 @@
 // whose pixels are known exactly.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <stb/stb_image.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "content/demo/Demo3D.h"
 #include "engine/core/Core.h"
 #include "engine/core/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
@@ -383,4 +385,114 @@ TEST_F(VisualTest, ThumbnailFramesTheObjectOnAClearBackground) {
   EXPECT_LT(topPart.r, 100);
   expectNear(corner, {0, 0, 0, 255}, 0, "transparent corner shows the background");
   renderer_->destroyTexture(icon);
+}
+
+// SDL events reach input, the screen and the app lifecycle the way the game expects.
+TEST_F(VisualTest, WindowTurnsSdlEventsIntoInputAndLifecycle) {
+  InputSystem input;
+  engine_->addSystem(&input);
+  Input::reset();
+  int paused = 0, resumed = 0, quitting = 0;
+  engine_->paused.add([&] { ++paused; });
+  engine_->resumed.add([&] { ++resumed; });
+  engine_->quitting.add([&] { ++quitting; });
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = SDL_PRESSED;
+  e.button.x = 100;
+  e.button.y = 200;
+  push(e);
+  e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_SPACE;
+  e.key.state = SDL_PRESSED;
+  push(e);
+  e = {};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.fingerId = 3;
+  e.tfinger.x = 0.5f;
+  e.tfinger.y = 0.25f;
+  push(e);
+  ASSERT_TRUE(window_->pumpEvents());
+  engine_->frame(1.f / 60.f);
+  EXPECT_TRUE(Input::pointerDown());
+  EXPECT_EQ(Input::pointerPosition(), Vec2(100, 200));  // dpi scale 1: window points are pixels
+  EXPECT_TRUE(Input::keyDown("Space"));
+  ASSERT_EQ(Input::touchCount(), 1);  // the finger; the mouse is the pointer only
+  EXPECT_EQ(Input::touch(0).fingerId, 3);
+  EXPECT_EQ(Input::touch(0).position, Vec2(270, 240));  // normalized → drawable pixels
+
+  e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  push(e);
+  window_->pumpEvents();
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;  // twice: still one pause
+  push(e);
+  window_->pumpEvents();
+  e.window.event = SDL_WINDOWEVENT_RESTORED;
+  push(e);
+  window_->pumpEvents();
+  EXPECT_EQ(paused, 1);
+  EXPECT_EQ(resumed, 1);
+
+  // F11 switches to desktop fullscreen and back; the key still reaches the game.
+  e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_F11;
+  push(e);
+  window_->pumpEvents();
+  EXPECT_TRUE(window_->isFullscreen());
+  EXPECT_TRUE(Screen::fullScreen());
+  engine_->frame(1.f / 60.f);
+  EXPECT_TRUE(Input::keyDown("F11"));
+  window_->toggleFullscreen();
+  EXPECT_FALSE(Screen::fullScreen());
+
+  e = {};
+  e.type = SDL_QUIT;
+  push(e);
+  EXPECT_FALSE(window_->pumpEvents());
+  EXPECT_TRUE(engine_->quitRequested());
+  EXPECT_EQ(quitting, 1);
+  engine_->removeSystem(&input);
+  Input::reset();
+}
+
+// The same shaders build as GLSL ES 3.00 (phones) and draw the demo alike.
+TEST_F(VisualTest, ShadersBuildAsGlslEsAndDrawTheDemo) {
+  Window es;
+  WindowSettings ws;
+  ws.width = kW;
+  ws.height = kH;
+  ws.hidden = true;
+  ws.highDpi = false;
+  ws.vsync = false;
+  ws.preferGles = true;
+  ASSERT_TRUE(es.open(ws));
+  if (!es.isGles()) {
+    window_->makeCurrent();
+    GTEST_SKIP() << "this GL driver offers no OpenGL ES 3.0 context";
+  }
+  {
+    GlRenderer gles;
+    EXPECT_TRUE(gles.isGles());
+    ASSERT_TRUE(gles.ok());
+    SceneManager::get().addScene("Demo3D", [](Scene& s) { content::buildDemo3D(s); });
+    SceneManager::get().loadScene(0);
+    for (int i = 0; i < 3; ++i) {
+      engine_->frame(1.f / 60.f);
+      gles.renderFrame(kW, kH);
+    }
+    Frame f;
+    ASSERT_TRUE(f.capture(gles));
+    Rgb top = f.at(kW / 2, 8);
+    EXPECT_GT(top.b - top.r, 40);
+    EXPECT_GT(f.mean(0, 600, kW, 740, 1), f.mean(0, 600, kW, 740, 2));  // green ground below
+    engine_.reset();  // the scene's GL objects go while this context is current
+  }
+  es.close();
+  window_->makeCurrent();
 }
