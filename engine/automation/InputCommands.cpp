@@ -82,11 +82,13 @@ void drag(AutomationHost& host, Request& r, json& answer) {
   if (hasTo == hasBy) r.fail("give one of 'to' or 'by'");
   auto seconds = r.number("seconds", 0, kMaxDragSeconds, 0.5);
   auto finger = r.integer("finger", -1, Input::kMaxTouches - 1, -1);
-  std::optional<Vec2> offset = hasTo || hasBy ? r.point(hasTo ? "to" : "by") : std::nullopt;
+  Vec2 target(0, 0);
+  if (hasTo != hasBy)
+    if (auto p = r.point(hasTo ? "to" : "by")) target = *p;
   if (r.failed()) return;
 
   const Vec2 start = *from;
-  const Vec2 end = hasTo ? *offset : start + *offset;
+  const Vec2 end = hasTo ? target : start + target;
   const int id = static_cast<int>(*finger);
   const std::int64_t moves = std::max<std::int64_t>(1, framesFor(*seconds));
   Input::queuePointer(PointerAction::Down, start, id);

@@ -5,7 +5,14 @@
 namespace engine::automation {
 
 namespace {
-std::string quoted(std::string_view key) { return "'" + std::string(key) + "'"; }
+std::string quoted(std::string_view key) {
+  std::string s;
+  s.reserve(key.size() + 2);
+  s.push_back('\'');
+  s.append(key);
+  s.push_back('\'');
+  return s;
+}
 
 // JSON numbers arrive as signed, unsigned or floating; all compared as double, which is exact for
 // every bound this protocol uses (|n| < 2^53).
