@@ -7,6 +7,7 @@
 
 #if SLING_HAVE_RENDER
 #include "content/demo/Demo3D.h"
+#include "content/demo/DemoUi.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -50,8 +51,11 @@ void registerScenes() {
   scenes.addScene(kStartupScene, buildStartupScene);
   scenes.addScene(kLevel1Scene, buildLevel1Scene);
 #if SLING_HAVE_RENDER
-  // The renderer's showcase, until the real levels take the indices after 1.
-  scenes.addScene("Demo3D", buildDemo3D);
+  // The renderer's and the UI's showcase, until the real levels take the indices after 1.
+  scenes.addScene("Demo", [](Scene& scene) {
+    buildDemo3D(scene);
+    buildDemoUi(scene);
+  });
 #endif
   Inspect::registerStatics(Counter::kTypeName, [](nlohmann::json& out) { out["totalCounted"] = Counter::totalCounted; });
 }

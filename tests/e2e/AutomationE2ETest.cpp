@@ -169,6 +169,22 @@ TEST_F(GameTest, PointerAndKeyInputReachesTheGame) {
   quit();
 }
 
+#if SLING_HAVE_RENDER && SLING_HAVE_UI
+// UI objects are found and tapped at the centre of their rectangle, and the buttons hear it.
+TEST_F(GameTest, TappingUiButtonsByName) {
+  launch({"--scene", "2"});
+  json shop = ok({{"cmd", "find"}, {"name", "shopButton"}});
+  ASSERT_TRUE(shop["screen"].is_array()) << shop.dump();
+  EXPECT_THAT(shop["components"], Contains("RectTransform"));
+  EXPECT_EQ(ok({{"cmd", "tap"}, {"name", "shopButton"}})["screen"], shop["screen"]);
+  ok({{"cmd", "tap"}, {"path", shop["path"]}});
+  EXPECT_EQ(ok({{"cmd", "get"}, {"component", "DemoUiController"}, {"field", "coins"}})["value"], 2);
+  ok({{"cmd", "tap"}, {"screen", {1, 1}}});  // off every button
+  EXPECT_EQ(ok({{"cmd", "get"}, {"component", "DemoUiController"}, {"field", "coins"}})["value"], 2);
+  quit();
+}
+#endif
+
 TEST_F(GameTest, LogsServeRecentLinesByLevelAndIndex) {
   launch({"--scene", "1", "--date", "2024-02-29T08:30"});
   ok({{"cmd", "wait"}, {"seconds", 1.05}});
