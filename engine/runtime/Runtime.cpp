@@ -79,6 +79,7 @@ struct Runtime::Impl final : automation::AutomationHost {
   // One frame of `dt` real seconds, with the window's events before it and its swap after.
   void frame(float dt) {
     checkSignals();
+    if (o.frames >= 0 && framesRun >= o.frames) quit();
     if (window && !window->pumpEvents()) quit();
     if (quitting()) return;
     engine->frame(dt);
@@ -89,7 +90,6 @@ struct Runtime::Impl final : automation::AutomationHost {
     if (window) window->present();
     ++framesRun;
     if (!o.screenshot.empty() && framesRun == kScreenshotFrames) takeScreenshot();
-    if (o.frames >= 0 && framesRun >= o.frames) quit();
   }
 
   void takeScreenshot() {
@@ -122,7 +122,7 @@ struct Runtime::Impl final : automation::AutomationHost {
     while (!quitting()) frame(window->beginFrame());
   }
 
-  bool prepare() {
+  void prepare() {
     // Data directory and the store.
     dataDir = o.dataDir.empty() ? defaultDataDirectory(o.appName) : o.dataDir;
     std::string error;
@@ -155,7 +155,6 @@ struct Runtime::Impl final : automation::AutomationHost {
     std::string names;
     for (const auto& n : systems->names()) names += (names.empty() ? "" : ", ") + n;
     log::info("systems: {}", names.empty() ? "none" : names);
-    return true;
   }
 
   void shutdown() {
