@@ -294,6 +294,8 @@ TEST_F(GameTest, MalformedLinesGetAReasonAndTheGameKeepsAnswering) {
       R"({"cmd":"step","frames":"10"})",
       R"({"cmd":"step","frames":2.5})",
       R"({"cmd":"step","frames":1e300})",
+      R"({"cmd":"step","frames":1e1000})",
+      R"({"cmd":"step","frames":5} trailing)",
       R"({"cmd":"step","frames":18446744073709551615})",
       R"({"cmd":"step","frames":2000000})",
       R"({"cmd":"wait","seconds":-0.5})",
