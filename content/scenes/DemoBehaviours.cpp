@@ -4,9 +4,7 @@
 
 #include "engine/platform/PlayerPrefs.h"
 
-#if SLING_HAVE_INPUT
 #include "engine/input/Input.h"
-#endif
 
 namespace content {
 
@@ -87,7 +85,6 @@ void Counter::inspect(nlohmann::json& out) const {
 }
 
 void InputProbe::update() {
-#if SLING_HAVE_INPUT
   if (Input::pointerDown()) {
     ++downs;
     lastDown = Input::pointerPosition();
@@ -98,7 +95,6 @@ void InputProbe::update() {
   }
   if (Input::pointerHeld() && !Input::pointerDown() && Input::pointerDelta() != Vec2(0, 0)) ++moves;
   if (Input::keyDown("Space")) ++spaces;
-#endif
 }
 
 void InputProbe::inspect(nlohmann::json& out) const {

@@ -7,9 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 
-#if SLING_HAVE_INPUT
 #include "engine/input/Input.h"
-#endif
 
 namespace engine::automation {
 
@@ -17,7 +15,6 @@ namespace {
 
 constexpr double kMaxDragSeconds = 600;
 
-#if SLING_HAVE_INPUT
 
 // A point given as [x, y], or an object (by `name`/`path`) whose screen point is used.
 std::optional<Vec2> readPoint(Request& r, const json& args, const char* screenKey) {
@@ -121,21 +118,14 @@ void key(AutomationHost& host, Request& r, json& answer) {
   answer["frame"] = Time::frameCount();
 }
 
-#endif  // SLING_HAVE_INPUT
 
 }  // namespace
 
 void addInputCommands(CommandTable& table, AutomationHost& host) {
-#if SLING_HAVE_INPUT
   table["tap"] = [&host](Request& r, json& a) { tap(host, r, a); };
   table["pointer"] = [&host](Request& r, json& a) { pointer(host, r, a); };
   table["drag"] = [&host](Request& r, json& a) { drag(host, r, a); };
   table["key"] = [&host](Request& r, json& a) { key(host, r, a); };
-#else
-  (void)host;
-  for (const char* name : {"tap", "pointer", "drag", "key"})
-    table[name] = [](Request& r, json&) { r.fail("not available"); };
-#endif
 }
 
 }  // namespace engine::automation

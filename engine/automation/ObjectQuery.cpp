@@ -4,12 +4,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
-#if SLING_HAVE_UI
 #include "engine/ui/RectTransform.h"
-#endif
-#if SLING_HAVE_RENDER
 #include "engine/render/Camera.h"
-#endif
 
 namespace engine::automation {
 
@@ -46,15 +42,11 @@ TargetRef readTarget(Request& request, const json& args, bool required) {
 }
 
 std::optional<Vec2> screenPoint(GameObject& object) {
-#if SLING_HAVE_UI
   if (auto* rect = object.getComponent<RectTransform>()) return rect->screenRect().center();
-#endif
-#if SLING_HAVE_RENDER
   if (Camera* camera = Camera::main()) {
     Vec3 p = camera->worldToScreenPoint(object.transform().position());
     if (p.z > 0) return Vec2(p.x, p.y);
   }
-#endif
   (void)object;
   return std::nullopt;
 }

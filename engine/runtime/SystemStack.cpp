@@ -1,53 +1,28 @@
 #include "engine/runtime/SystemStack.h"
 
-#include "engine/core/Log.h"
-
-#if SLING_HAVE_INPUT
-#include "engine/input/Input.h"
-#endif
-#if SLING_HAVE_UI_SYSTEM
-#include "engine/ui/UiSystem.h"
-#endif
-#if SLING_HAVE_PHYSICS
-#include "engine/physics/PhysicsWorld.h"
-#endif
-#if SLING_HAVE_AUDIO
 #include "engine/audio/AudioSystem.h"
-#endif
-#if SLING_HAVE_RENDER
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Haptics.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/RenderSystem.h"
-#endif
-#if SLING_HAVE_GL
-#include "engine/render/GlRenderer.h"
-#endif
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
 SystemStack::SystemStack(Engine& engine, bool headless, bool glContext) : engine_(engine) {
-  (void)headless;
-  (void)glContext;
-#if SLING_HAVE_INPUT
   add(std::make_unique<InputSystem>(), false, "input");
-#endif
-#if SLING_HAVE_UI_SYSTEM
   add(std::make_unique<UiSystem>(), false, "ui");
-#endif
-#if SLING_HAVE_PHYSICS
   add(std::make_unique<PhysicsWorld>(&engine), true, "physics");
-#endif
-#if SLING_HAVE_AUDIO
   add(std::make_unique<AudioSystem>(headless), true, headless ? "audio (silent)" : "audio");
-#endif
-#if SLING_HAVE_RENDER
+  add(std::make_unique<HapticsSystem>(), false, "haptics");
   std::unique_ptr<Renderer> renderer;
-#if SLING_HAVE_GL
   if (!headless && glContext) renderer = std::make_unique<GlRenderer>();
-#endif
   drawsPixels_ = renderer != nullptr;
   if (!renderer) renderer = std::make_unique<NullRenderer>();
   add(std::make_unique<RenderSystem>(std::move(renderer)), false, drawsPixels_ ? "render (GL)" : "render (null)");
-#endif
 }
 
 void SystemStack::add(std::unique_ptr<EngineSystem> system, bool addsItself, std::string name) {
@@ -64,7 +39,6 @@ SystemStack::~SystemStack() {
 }
 
 bool SystemStack::screenshot(const std::filesystem::path& pngFile, std::string& error) {
-#if SLING_HAVE_RENDER
   if (!drawsPixels_ || !RenderSystem::current()) {
     error = "no renderer";
     return false;
@@ -74,11 +48,6 @@ bool SystemStack::screenshot(const std::filesystem::path& pngFile, std::string& 
     return false;
   }
   return true;
-#else
-  (void)pngFile;
-  error = "no renderer";
-  return false;
-#endif
 }
 
 }  // namespace engine

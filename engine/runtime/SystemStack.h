@@ -1,7 +1,7 @@
 #pragma once
 // The engine systems in frame order: input, UI, physics, audio, rendering. Headless, the renderer is
 // the null one and audio never opens a device. Built after the Engine, torn down before it, in
-// reverse order. Each system is composed in when its folder is part of the build (SLING_HAVE_*).
+// reverse order.
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -1,26 +1,26 @@
 #include "engine/runtime/WindowFrontend.h"
 
 #include "engine/core/Log.h"
-
-#if SLING_HAVE_WINDOW
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Window.h"
 #include "engine/render/FramePacer.h"
-#endif
 
 namespace engine {
 
 struct WindowFrontend::Impl {
-#if SLING_HAVE_WINDOW
   Window window;
   FramePacer pacer;
-#endif
 };
 
-WindowFrontend::WindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-WindowFrontend::~WindowFrontend() = default;
+WindowFrontend::WindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+  // Haptic patterns rumble the gamepad; without one Window::rumble does nothing.
+  Window* window = &impl_->window;
+  Haptics::setRumbleSink([window](float low, float high, int ms) { window->rumble(low, high, ms); });
+}
+
+WindowFrontend::~WindowFrontend() { Haptics::setRumbleSink(nullptr); }
 
 std::unique_ptr<WindowFrontend> WindowFrontend::open(const std::string& title, int width, int height, bool hidden) {
-#if SLING_HAVE_WINDOW
   auto impl = std::make_unique<Impl>();
   WindowSettings settings;
   settings.title = title;
@@ -29,36 +29,12 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const std::string& title, i
   settings.hidden = hidden;
   if (!impl->window.open(settings)) return nullptr;
   return std::unique_ptr<WindowFrontend>(new WindowFrontend(std::move(impl)));
-#else
-  (void)title;
-  (void)width;
-  (void)height;
-  (void)hidden;
-  log::warn("this build has no window");
-  return nullptr;
-#endif
 }
 
-bool WindowFrontend::pumpEvents() {
-#if SLING_HAVE_WINDOW
-  return impl_->window.pumpEvents();
-#else
-  return true;
-#endif
-}
+bool WindowFrontend::pumpEvents() { return impl_->window.pumpEvents(); }
 
-void WindowFrontend::present() {
-#if SLING_HAVE_WINDOW
-  impl_->window.swap();
-#endif
-}
+void WindowFrontend::present() { impl_->window.swap(); }
 
-float WindowFrontend::beginFrame() {
-#if SLING_HAVE_WINDOW
-  return impl_->pacer.beginFrame(impl_->window.vsyncRefreshRate());
-#else
-  return 1.f / 60.f;
-#endif
-}
+float WindowFrontend::beginFrame() { return impl_->pacer.beginFrame(impl_->window.vsyncRefreshRate()); }
 
 }  // namespace engine

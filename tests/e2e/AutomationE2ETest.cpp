@@ -157,19 +157,16 @@ TEST_F(GameTest, PointerAndKeyInputReachesTheGame) {
   EXPECT_EQ(probe()["spaces"], 2);
   EXPECT_THAT(fails({{"cmd", "key"}, {"key", "NoSuchKey"}}), HasSubstr("unknown key"));
 
-#if SLING_HAVE_RENDER
   // A 3D object is tapped where the main camera shows it.
   json screen = ok({{"cmd", "find"}, {"name", "Spinner"}})["screen"];
   ASSERT_TRUE(screen.is_array());
   EXPECT_NEAR(screen[0].get<double>(), 270.0, 1.0);
   EXPECT_EQ(ok({{"cmd", "tap"}, {"name", "Spinner"}})["screen"], screen);
   EXPECT_EQ(probe()["lastDown"], screen);
-#endif
   EXPECT_THAT(fails({{"cmd", "tap"}, {"name", "Counter"}, {"screen", {1, 1}}}), HasSubstr("not both"));
   quit();
 }
 
-#if SLING_HAVE_RENDER && SLING_HAVE_UI
 // UI objects are found and tapped at the centre of their rectangle, and the buttons hear it.
 TEST_F(GameTest, TappingUiButtonsByName) {
   launch({"--scene", "2"});
@@ -183,7 +180,6 @@ TEST_F(GameTest, TappingUiButtonsByName) {
   EXPECT_EQ(ok({{"cmd", "get"}, {"component", "DemoUiController"}, {"field", "coins"}})["value"], 2);
   quit();
 }
-#endif
 
 TEST_F(GameTest, LogsServeRecentLinesByLevelAndIndex) {
   launch({"--scene", "1", "--date", "2024-02-29T08:30"});
