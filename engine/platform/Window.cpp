@@ -68,7 +68,6 @@ bool Window::open(const WindowSettings& settings) {
                              settings.height, flags);
   if (!window_) {
     log::error("window: cannot create a {}x{} window: {}", settings.width, settings.height, SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     return false;
   }
   gles_ = settings.preferGles;
@@ -120,7 +119,9 @@ void Window::close() {
   if (window_) {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    // SDL video stays initialized until the process ends: quitting it closes the display and
+    // unloads the GL driver, which does not free all it allocated (and a later window would pay
+    // for loading it again).
   }
 }
 

@@ -2,6 +2,7 @@
 // Gives a process an X display: the existing $DISPLAY, or an Xvfb server of its own on a free display
 // number (stopped when the session ends). Software GL (llvmpipe) is selected for a server of our own.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ class XvfbSession {
       pid_t pid = fork();
       if (pid == 0) {
         setsid();
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the test, even when it is killed
         execlp("Xvfb", "Xvfb", display, "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
         _exit(127);
