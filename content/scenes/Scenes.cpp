@@ -5,8 +5,6 @@
 #include "content/scenes/DemoBehaviours.h"
 #include "content/scenes/SceneParts.h"
 
-#include "content/demo/Demo3D.h"
-#include "content/demo/DemoUi.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -39,11 +37,6 @@ void registerScenes() {
   scenes.clearBuildList();
   scenes.addScene(kStartupScene, buildStartupScene);
   scenes.addScene(kLevel1Scene, buildLevel1Scene);
-  // The renderer's and the UI's showcase, until the real levels take the indices after 1.
-  scenes.addScene("Demo", [](Scene& scene) {
-    buildDemo3D(scene);
-    buildDemoUi(scene);
-  });
   Inspect::registerStatics(Counter::kTypeName, [](nlohmann::json& out) { out["totalCounted"] = Counter::totalCounted; });
 }
 

@@ -160,7 +160,11 @@ TEST_F(GameTest, PointerAndKeyInputReachesTheGame) {
   // A 3D object is tapped where the main camera shows it.
   json screen = ok({{"cmd", "find"}, {"name", "Spinner"}})["screen"];
   ASSERT_TRUE(screen.is_array());
-  EXPECT_NEAR(screen[0].get<double>(), 270.0, 1.0);
+  // It floats left of the ramp, in the upper half of the portrait screen.
+  EXPECT_GT(screen[0].get<double>(), 0.0);
+  EXPECT_LT(screen[0].get<double>(), 270.0);
+  EXPECT_GT(screen[1].get<double>(), 0.0);
+  EXPECT_LT(screen[1].get<double>(), 480.0);
   EXPECT_EQ(ok({{"cmd", "tap"}, {"name", "Spinner"}})["screen"], screen);
   EXPECT_EQ(probe()["lastDown"], screen);
   EXPECT_THAT(fails({{"cmd", "tap"}, {"name", "Counter"}, {"screen", {1, 1}}}), HasSubstr("not both"));
@@ -169,7 +173,7 @@ TEST_F(GameTest, PointerAndKeyInputReachesTheGame) {
 
 // UI objects are found and tapped at the centre of their rectangle, and the buttons hear it.
 TEST_F(GameTest, TappingUiButtonsByName) {
-  launch({"--scene", "2"});
+  launch({"--scene", "1"});
   json shop = ok({{"cmd", "find"}, {"name", "shopButton"}});
   ASSERT_TRUE(shop["screen"].is_array()) << shop.dump();
   EXPECT_THAT(shop["components"], Contains("RectTransform"));
