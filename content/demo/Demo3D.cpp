@@ -194,7 +194,7 @@ void buildTrees(Transform* parent) {
   auto cone = Meshes::cylinder(1.6f, 0.f, 3.6f, 7);
   auto stem = Meshes::cylinder(0.3f, 0.25f, 1.4f, 6);
   GameObject* trees = GameObject::create("Trees", parent);
-  const Vec2 spots[] = {{-9, -14}, {-8, 6},   {10, -8},  {12, 4},   {-12, 22}, {14, 18},  {-8, -24},
+  const Vec2 spots[] = {{-9, -14}, {-8, 6},   {10, -8},  {12, 4},   {-12, 22}, {14, 18},  {-7, 34},
                         {9, -22},  {-17, 26}, {18, 30},  {-24, 40}, {26, 44},  {-9, 112}, {12, 118},
                         {-28, 105}, {30, 98}, {-34, 62}, {36, 60},  {-20, 130}, {22, 136}};
   int i = 0;
@@ -292,11 +292,20 @@ void buildDemo3D(Scene& scene) {
   light->shadowStrength = 0.75f;
   RenderSettings::sun = light;
 
+  // The ground in tiles, so that the camera culls what lies behind it or beside the view. Gentle
+  // hills barely shadow themselves; not casting keeps the shadow pass small.
   auto ground = Material::create("Terrain");
-  // Gentle hills barely shadow themselves; not casting keeps the shadow pass small.
-  part("Terrain", root, Meshes::terrain(420.f, 420.f, 84, 84, terrainHeight, terrainColor), ground, {0, 0, 0})
-      ->getComponent<MeshRenderer>()
-      ->castShadows = false;
+  GameObject* terrain = GameObject::create("Terrain", root);
+  const int tiles = 6, cellsPerTile = 14;
+  const float tileSize = 70.f;  // m
+  for (int tz = 0; tz < tiles; ++tz)
+    for (int tx = 0; tx < tiles; ++tx) {
+      const Vec3 c((tx - (tiles - 1) * 0.5f) * tileSize, 0.f, (tz - (tiles - 1) * 0.5f) * tileSize);
+      auto mesh = Meshes::terrain(
+          tileSize, tileSize, cellsPerTile, cellsPerTile, [c](float x, float z) { return terrainHeight(x + c.x, z + c.z); },
+          [c](const Vec3& p, const Vec3& n) { return terrainColor(p + c, n); });
+      part("Tile", &terrain->transform(), mesh, ground, c)->getComponent<MeshRenderer>()->castShadows = false;
+    }
 
   GameObject* lake = GameObject::create("Lake", root);
   lake->setLayer(Layers::Water);
@@ -376,8 +385,8 @@ void buildDemo3D(Scene& scene) {
 
   GameObject* camGo = GameObject::create("Main Camera", root);
   camGo->setTag("MainCamera");
-  camGo->transform().setPosition({0.f, 9.5f, -29.f});
-  camGo->transform().lookAt(Vec3(0.f, 2.5f, 12.f));
+  camGo->transform().setPosition({2.f, 9.5f, -29.f});
+  camGo->transform().lookAt(Vec3(-0.5f, 2.5f, 12.f));
   auto* cam = camGo->addComponent<Camera>();
   cam->fieldOfView = 60.f;
   cam->farClipPlane = 600.f;
