@@ -496,3 +496,54 @@ TEST_F(VisualTest, ShadersBuildAsGlslEsAndDrawTheDemo) {
   es.close();
   window_->makeCurrent();
 }
+
+// A (virtual) gamepad: plugged in, its stick and buttons reach Input, rumble reaches the pad.
+TEST_F(VisualTest, GamepadIsOpenedReadAndRumbled) {
+  InputSystem input;
+  engine_->addSystem(&input);
+  Input::reset();
+  struct Rumble {
+    Uint16 low = 0, high = 0;
+  } rumble;
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "Test Pad";
+  desc.userdata = &rumble;
+  desc.Rumble = [](void* user, Uint16 low, Uint16 high) -> int {
+    static_cast<Rumble*>(user)->low = low;
+    static_cast<Rumble*>(user)->high = high;
+    return 0;
+  };
+  // The test window is hidden, so never focused: let the pad's input through anyway.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  window_->pumpEvents();
+  ASSERT_TRUE(window_->hasGamepad());
+  SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+  ASSERT_NE(stick, nullptr);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32767);  // pushed up
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+  window_->pumpEvents();
+  engine_->frame(1.f / 60.f);
+  EXPECT_TRUE(Input::gamepadConnected());
+  EXPECT_NEAR(Input::gamepadAxis(GamepadAxis::LeftY), 1.f, 1e-3f);
+  EXPECT_NEAR(Input::gamepadAxis(GamepadAxis::TriggerRight), 1.f, 1e-3f);
+  EXPECT_TRUE(Input::gamepadButton(GamepadButton::A));
+  EXPECT_TRUE(window_->rumble(0.5f, 1.f, 100));
+  EXPECT_NEAR(rumble.low, 32767, 1);
+  EXPECT_EQ(rumble.high, 65535);
+
+  SDL_JoystickDetachVirtual(device);
+  window_->pumpEvents();
+  engine_->frame(1.f / 60.f);
+  EXPECT_FALSE(window_->hasGamepad());
+  EXPECT_FALSE(Input::gamepadConnected());
+  EXPECT_FALSE(window_->rumble(1.f, 1.f, 100));
+  engine_->removeSystem(&input);
+  Input::reset();
+}
