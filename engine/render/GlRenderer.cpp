@@ -133,6 +133,7 @@ void GlRenderer::init() {
                         rendererName.find("SwiftShader") != std::string::npos;
   if (const char* env = std::getenv("SLING_MSAA"); env && *env) settings_.msaaSamples = std::atoi(env);
   if (settings_.msaaSamples < 0) settings_.msaaSamples = softwareRasterizer_ ? 0 : 4;
+  if (settings_.softShadows < 0) settings_.softShadows = softwareRasterizer_ ? 0 : 1;
   namespace s = gl::shaders;
   // The fullest variants are built up front, so that a shader that does not compile shows at once.
   ok_ = shadowProgram_.build("shadow", gles_, {s::kShadowVertex}, {s::kShadowFragment}) &&
@@ -451,8 +452,9 @@ void GlRenderer::applyLighting(gl::Program& p, const FrameState& fs) {
   p.set("uFogParams", fs.fogOn ? fogParams() : Vec4(-1, 0, 0, 0));
 }
 
-unsigned GlRenderer::shadowFeatures() const {
-  return kShadows | (sun_ && sun_->shadows == LightShadows::Soft ? kSoftShadows : 0u);
+unsigned GlRenderer::shadowFeatures(const FrameState& fs, const Bounds& receiver) const {
+  if (!fs.shadowOn || glm::length(receiver.center - fs.shadowCenter) > fs.shadowRadius + receiver.radius()) return 0u;
+  return kShadows | (sun_ && sun_->shadows == LightShadows::Soft && settings_.softShadows != 0 ? kSoftShadows : 0u);
 }
 
 void GlRenderer::setFrontFace(bool mirrored, const FrameState& fs) {
@@ -504,6 +506,8 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
   Mat4 proj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - radius - behind,
                          -lc.z + radius);
   fs.lightViewProjection = proj * lightView;
+  fs.shadowCenter = center;
+  fs.shadowRadius = radius;
 
   Frustum frustum = Frustum::fromMatrix(fs.lightViewProjection);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -673,7 +677,7 @@ void GlRenderer::drawMeshItem(const DrawItem& item, const FrameState& fs) {
     features |= kUnlit;
   } else {
     if (m.specular > 0.f) features |= kSpecular;
-    if (fs.shadowOn && item.renderer->receiveShadows) features |= shadowFeatures();
+    if (item.renderer->receiveShadows) features |= shadowFeatures(fs, item.renderer->worldBounds());
   }
   if (fs.fogOn && RenderSettings::fog && m.receiveFog) features |= kFog;
   gl::Program* program = prepare(ShaderKind::Mesh, features, fs);
@@ -695,7 +699,7 @@ void GlRenderer::drawMeshItem(const DrawItem& item, const FrameState& fs) {
 
 void GlRenderer::drawWater(const Water& water, const FrameState& fs) {
   const Mesh& mesh = water.mesh();
-  unsigned features = fs.shadowOn && water.receiveShadows ? shadowFeatures() : 0u;
+  unsigned features = water.receiveShadows ? shadowFeatures(fs, water.worldBounds()) : 0u;
   if (fs.fogOn && RenderSettings::fog) features |= kFog;
   gl::Program* program = prepare(ShaderKind::Water, features, fs);
   if (!program) return;

@@ -31,6 +31,9 @@ class GlRenderer final : public Renderer {
     // variable SLING_MSAA overrides it (e.g. SLING_MSAA=4 for smooth screenshots under Xvfb).
     int msaaSamples = -1;
     bool shadows = true;   // the sun's shadow map
+    // Soft shadows (4 filtered taps) for lights that ask for them; -1: on GPUs only, a software
+    // rasterizer takes one filtered tap (2×2) instead.
+    int softShadows = -1;
   };
   struct Stats {
     int drawCalls = 0;
@@ -72,6 +75,8 @@ class GlRenderer final : public Renderer {
     Vec3 cameraUp{0, 1, 0};
     Mat4 lightViewProjection{1.f};
     bool shadowOn = false;
+    Vec3 shadowCenter{0};      // the sphere the shadow map covers (world, m)
+    float shadowRadius = 0.f;
     bool fogOn = true;
     bool flipY = false;  // thumbnails: rows top to bottom
   };
@@ -125,7 +130,8 @@ class GlRenderer final : public Renderer {
   gl::Program* variant(ShaderKind kind, unsigned features);  // nullptr when it does not build
   // Binds a variant with this view's lighting; nullptr when it does not build.
   gl::Program* prepare(ShaderKind kind, unsigned features, const FrameState& fs);
-  unsigned shadowFeatures() const;
+  // Shadow features for a receiver with these bounds: none when it lies outside the shadowed region.
+  unsigned shadowFeatures(const FrameState& fs, const Bounds& receiver) const;
 
   gl::Program shadowProgram_, skyProgram_, uiProgram_;
   std::unordered_map<unsigned, std::unique_ptr<Variant>> variants_;
