@@ -605,7 +605,18 @@ void GlRenderer::renderFrame(int width, int height) {
     glDepthMask(GL_TRUE);
   }
 
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+  GLuint present = scene_.fbo;
+  resolved_ = false;
+  if (gles_ && scene_.samples > 0) {
+    // OpenGL ES resolves multisamples only into a target of the same format, which the window's
+    // may not be: resolve into our own, then copy.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    present = resolve_.fbo;
+    resolved_ = true;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, present);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -842,18 +853,22 @@ bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& he
   if (!frameValid_ || !scene_.fbo) return false;
   width = scene_.width;
   height = scene_.height;
+  GLint previousDraw = 0, previousRead = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
   GLuint source = scene_.fbo;
-  if (scene_.samples > 0) {
+  if (scene_.samples > 0 && !resolved_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    source = resolve_.fbo;
   }
+  if (scene_.samples > 0) source = resolve_.fbo;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<std::uint8_t> raw(static_cast<std::size_t>(width) * height * 4);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));  // may be mid-frame
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
   rgba.resize(raw.size());
   const std::size_t row = static_cast<std::size_t>(width) * 4;
   for (int y = 0; y < height; ++y)

@@ -147,6 +147,7 @@ class GlRenderer final : public Renderer {
   Target scene_;
   Target resolve_;
   bool frameValid_ = false;
+  bool resolved_ = false;  // resolve_ holds this frame already
   bool inOverlay_ = false;
   int frameWidth_ = 0, frameHeight_ = 0;
   std::unordered_map<TextureId, TexEntry> textures_;

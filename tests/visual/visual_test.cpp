@@ -477,7 +477,9 @@ TEST_F(VisualTest, ShadersBuildAsGlslEsAndDrawTheDemo) {
     GTEST_SKIP() << "this GL driver offers no OpenGL ES 3.0 context";
   }
   {
-    GlRenderer gles;
+    GlRenderer::Settings settings;
+    settings.msaaSamples = 4;  // the resolve path phones take
+    GlRenderer gles(settings);
     EXPECT_TRUE(gles.isGles());
     ASSERT_TRUE(gles.ok());
     SceneManager::get().addScene("Demo3D", [](Scene& s) { content::buildDemo3D(s); });
