@@ -1,6 +1,8 @@
 // One demo-scene frame at 540×960 (engine frame + draw + glFinish, so the software rasterizer's work
 // is inside the measurement), under $DISPLAY or an Xvfb of its own with Mesa llvmpipe. The median
-// of the repetitions is the figure to report.
+// of the repetitions is the figure to report. Columns: Time is the wall-clock frame; CPU is the main
+// thread's (the engine, the draw calls, llvmpipe's vertex stage); allThreadsCpuMs adds llvmpipe's
+// rasterizer threads (LP_NUM_THREADS sets how many). Run the Release build.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
