@@ -7,7 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsTypes.h"
-#include "engine/render/Bounds.h"
+#include "engine/core/Bounds.h"
 
 class btCollisionShape;
 class btCollisionObject;

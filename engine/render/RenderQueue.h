@@ -7,7 +7,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
-#include "engine/render/Bounds.h"
+#include "engine/core/Bounds.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
