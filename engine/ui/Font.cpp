@@ -49,11 +49,35 @@ std::shared_ptr<Font> Font::defaultFont() {
   return font;
 }
 
+namespace {
+std::uint32_t be32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// stb_truetype trusts the file's offsets; a cut-short or damaged file must not send it past the
+// end. Checks the table directory at `offset` and that every table lies inside the data.
+bool tablesInside(const std::vector<unsigned char>& d, std::size_t offset) {
+  if (offset > d.size() || d.size() - offset < 12) return false;
+  const std::size_t tables = static_cast<std::size_t>(d[offset + 4]) << 8 | d[offset + 5];
+  if ((d.size() - offset - 12) / 16 < tables) return false;
+  for (std::size_t i = 0; i < tables; ++i) {
+    const unsigned char* rec = d.data() + offset + 12 + 16 * i;
+    const std::uint64_t at = be32(rec + 8), len = be32(rec + 12);
+    if (at + len > d.size()) return false;
+  }
+  return true;
+}
+}  // namespace
+
 bool Font::load(std::vector<unsigned char> data) {
   impl_->data = std::move(data);
   const unsigned char* bytes = impl_->data.data();
+  if (impl_->data.size() < 16) return false;  // the collection header reads 16 bytes
   int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
-  if (impl_->data.empty() || offset < 0 || !stbtt_InitFont(&impl_->info, bytes, offset)) return false;
+  if (offset < 0 || !tablesInside(impl_->data, static_cast<std::size_t>(offset)) ||
+      !stbtt_InitFont(&impl_->info, bytes, offset))
+    return false;
   emScale_ = stbtt_ScaleForMappingEmToPixels(&impl_->info, 1.f);
   int a, d, g;
   stbtt_GetFontVMetrics(&impl_->info, &a, &d, &g);

@@ -199,11 +199,14 @@ void ScrollRect::syncScrollbars() {
   // Listen to the scrollbars once they are assigned; follow the content otherwise.
   Scrollbar* h = horizontalScrollbar.get();
   Scrollbar* v = verticalScrollbar.get();
-  if (h != boundH_) {
+  // A replaced scrollbar must stop calling this one: it may outlive it.
+  if (h != boundH_.get()) {
+    if (Scrollbar* old = boundH_.get()) old->onValueChanged.removeListener(this, &ScrollRect::onScrollbarH);
     if (h) h->onValueChanged.addListener(this, &ScrollRect::onScrollbarH);
     boundH_ = h;
   }
-  if (v != boundV_) {
+  if (v != boundV_.get()) {
+    if (Scrollbar* old = boundV_.get()) old->onValueChanged.removeListener(this, &ScrollRect::onScrollbarV);
     if (v) v->onValueChanged.addListener(this, &ScrollRect::onScrollbarV);
     boundV_ = v;
   }
@@ -219,8 +222,8 @@ void ScrollRect::syncScrollbars() {
 }
 
 void ScrollRect::onDestroy() {
-  if (Scrollbar* h = horizontalScrollbar.get(); h && h == boundH_) h->onValueChanged.removeListener(this, &ScrollRect::onScrollbarH);
-  if (Scrollbar* v = verticalScrollbar.get(); v && v == boundV_) v->onValueChanged.removeListener(this, &ScrollRect::onScrollbarV);
+  if (Scrollbar* h = boundH_.get()) h->onValueChanged.removeListener(this, &ScrollRect::onScrollbarH);
+  if (Scrollbar* v = boundV_.get()) v->onValueChanged.removeListener(this, &ScrollRect::onScrollbarV);
   boundH_ = boundV_ = nullptr;
 }
 

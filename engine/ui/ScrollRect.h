@@ -73,8 +73,9 @@ class ScrollRect final : public Behaviour,
   Vec2 prevPosition_{0, 0};
   Vec2 lastNormalized_{-1, -1};
   bool dragging_ = false;
-  Scrollbar* boundH_ = nullptr;
-  Scrollbar* boundV_ = nullptr;
+  // The scrollbars this listens to (which may lag the public fields until the next lateUpdate).
+  Ref<Scrollbar> boundH_;
+  Ref<Scrollbar> boundV_;
 };
 
 }  // namespace engine

@@ -1,6 +1,10 @@
 // Text measuring, wrapping, alignment, truncation and best fit with the game's font.
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "ui_fixture.h"
 
 using namespace engine;
@@ -33,6 +37,20 @@ TEST_F(TextLayoutTest, TheFontLoadsAndMeasuresLinearly) {
   EXPECT_NEAR(measureTextWidth(font, "ab\nabcd", 40), measureTextWidth(font, "abcd", 40), 1e-4);
   EXPECT_EQ(decodeUtf8("a\xC3\xA9\xE2\x82\xAC"), (std::vector<std::uint32_t>{'a', 0xE9, 0x20AC}));
   EXPECT_EQ(decodeUtf8("\xC3"), (std::vector<std::uint32_t>{0xFFFD}));  // cut short
+}
+
+TEST(FontFile, DamagedFilesAreRefusedWithoutReadingPastTheirEnd) {
+  std::ifstream in(SLING_FONT_PATH, std::ios::binary);
+  std::string real((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(real.size(), 4096u);
+  const std::string cases[] = {"", std::string("\0\1\0\0", 4), "ttcf\0\1\0\0", real.substr(0, 12), real.substr(0, 300),
+                               real.substr(0, real.size() / 2)};
+  const auto path = std::filesystem::temp_directory_path() / "sling_font_damaged.ttf";
+  for (const std::string& bytes : cases) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(Font::fromFile(path.string()), nullptr) << bytes.size() << " bytes";
+  }
+  std::filesystem::remove(path);
 }
 
 TEST_F(TextLayoutTest, WrapsAtWordsAndBreaksLongWords) {

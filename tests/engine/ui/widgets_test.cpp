@@ -128,6 +128,30 @@ TEST_F(Widgets, ScrollbarHandleSpansItsSize) {
   EXPECT_NEAR(bar->value(), 0.5f, 1e-3);
 }
 
+TEST_F(Widgets, ReplacedScrollbarStopsCallingTheScrollViewThatOutlivesIt) {
+  ScrollRect* scroll = ui::createScrollView(*root, "list", 0);
+  auto bar = [&](const char* name) {
+    RectTransform* track = RectTransform::create(name, root);
+    return track->gameObject().addComponent<Scrollbar>();
+  };
+  Scrollbar* a = bar("a");
+  Scrollbar* b = bar("b");
+  scroll->verticalScrollbar = a;
+  frames();
+  EXPECT_EQ(a->onValueChanged.listenerCount(), 1u);
+  scroll->verticalScrollbar = b;
+  frames();
+  EXPECT_EQ(a->onValueChanged.listenerCount(), 0u);
+  EXPECT_EQ(b->onValueChanged.listenerCount(), 1u);
+  // Swapped and destroyed within one frame: the bar it still listens to is released too.
+  scroll->verticalScrollbar = a;
+  GameObject::destroy(&scroll->gameObject());
+  frames();
+  EXPECT_EQ(b->onValueChanged.listenerCount(), 0u);
+  a->setValue(0.3f);  // would call into the destroyed scroll view
+  b->setValue(0.3f);
+}
+
 TEST_F(Widgets, CoinBurstCallsBackPerParticleAndAtTheEnd) {
   RectTransform* layer = RectTransform::create("fx", root);
   layer->stretchToParent();
