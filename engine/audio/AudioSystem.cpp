@@ -25,9 +25,13 @@ AudioSystem* g_current = nullptr;
 constexpr float kMinPitch = 0.01f;
 constexpr float kMaxPitch = 8.f;
 
+// A NaN setting (e.g. a pitch computed from a broken speed) would stick in the playhead and the
+// device state: it reads as the fallback instead.
+float orIfNan(float v, float fallback) { return std::isnan(v) ? fallback : v; }
+
 float attenuation(const AudioSource& s, float distance) {
-  const float minD = std::max(s.minDistance, 1e-3f);
-  const float maxD = std::max(s.maxDistance, minD);
+  const float minD = std::max(orIfNan(s.minDistance, 1.f), 1e-3f);
+  const float maxD = std::max(orIfNan(s.maxDistance, minD), minD);
   if (distance <= minD) return 1.f;
   if (s.rolloffMode == AudioRolloffMode::Linear)
     return maxD > minD ? std::clamp(1.f - (distance - minD) / (maxD - minD), 0.f, 1.f) : 0.f;
@@ -230,7 +234,7 @@ void AudioSystem::startVoice(AudioSource& owner, std::shared_ptr<AudioClip> clip
   v->loop = !oneShot && owner.loop;
   v->paused = false;
   v->held = AudioListener::pause && !owner.ignoreListenerPause;
-  v->volumeScale = std::clamp(volumeScale, 0.f, 1.f);
+  v->volumeScale = std::clamp(orIfNan(volumeScale, 0.f), 0.f, 1.f);
   v->playhead = 0;
   v->startSerial = ++serial_;
   v->alPlaying = false;
@@ -260,7 +264,7 @@ void AudioSystem::seek(AudioSource& owner, float seconds) {
   Voice* v = mainVoice(owner);
   if (!v) return;
   const double len = v->clip->length();
-  v->playhead = std::clamp(static_cast<double>(seconds), 0.0, std::max(0.0, len - 1e-6));
+  v->playhead = std::clamp(static_cast<double>(orIfNan(seconds, 0.f)), 0.0, std::max(0.0, len - 1e-6));
   if (v->alSource) alSourcef(v->alSource, AL_SEC_OFFSET, static_cast<float>(v->playhead));
 }
 
@@ -273,14 +277,14 @@ void AudioSystem::computeSource(AudioSource& s, float dt) {
   s.lastPosition_ = p;
   s.hasLastPosition_ = true;
 
-  const float blend = std::clamp(s.spatialBlend, 0.f, 1.f);
+  const float blend = std::clamp(orIfNan(s.spatialBlend, 0.f), 0.f, 1.f);
   const Vec3 rel = p - listenerPosition_;
   const float distance = glm::length(rel);
-  const float gain = std::clamp(s.volume, 0.f, 1.f) * (1.f + (attenuation(s, distance) - 1.f) * blend);
+  const float gain = std::clamp(orIfNan(s.volume, 0.f), 0.f, 1.f) * (1.f + (attenuation(s, distance) - 1.f) * blend);
   s.computedGain_ = s.mute ? 0.f : gain;
 
-  float pitch = std::clamp(s.pitch, kMinPitch, kMaxPitch);
-  const float doppler = std::clamp(s.dopplerLevel, 0.f, 5.f) * blend;
+  float pitch = std::clamp(orIfNan(s.pitch, 1.f), kMinPitch, kMaxPitch);
+  const float doppler = std::clamp(orIfNan(s.dopplerLevel, 0.f), 0.f, 5.f) * blend;
   if (doppler > 0 && distance > 1e-3f) {
     const Vec3 toListener = -rel / distance;
     const float limit = kSpeedOfSound * 0.5f;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioClip.h"
@@ -73,6 +74,22 @@ TEST_P(AudioState, ClipPlaysForItsLengthScaledByPitch) {
     EXPECT_EQ(s->time(), 0.f);
     EXPECT_EQ(audio->activeVoiceCount(), 0);
   }
+}
+
+TEST_P(AudioState, NanSettingsFallBackAndTheClipStillEnds) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  AudioSource* s = makeSource(clip);
+  s->pitch = s->volume = s->spatialBlend = s->minDistance = nan;
+  s->play();
+  s->setTime(nan);
+  s->playOneShot(clip, nan);
+  run(kFrame);
+  EXPECT_EQ(s->computedPitch(), 1.f);
+  EXPECT_EQ(s->computedGain(), 0.f);
+  EXPECT_EQ(s->time(), kFrame);
+  run(clip->length() + 2 * kFrame);
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(audio->activeVoiceCount(), 0);
 }
 
 TEST_P(AudioState, LoopKeepsPlayingAndWrapsUntilStopped) {
