@@ -260,7 +260,8 @@ std::vector<float> renderMusic(const MusicRecipe& r) {
         if (velocityOf(ch) <= 0.f) continue;
         int gap = 1;
         while (gap < 16 && r.bass[static_cast<std::size_t>((i + gap) % len)] == '.') ++gap;
-        const int note = r.root + chord.front() + 12 * r.bassOctave + (ch == 'o' ? 12 : 0);
+        const int bassNote = chord.empty() ? 0 : chord.front();  // a bar without a chord keeps the tonic
+        const int note = r.root + bassNote + 12 * r.bassOctave + (ch == 'o' ? 12 : 0);
         playNote(r.bassSynth, barStart + static_cast<float>(i) * step, static_cast<float>(gap) * step * 0.8f,
                  midiToHz(static_cast<float>(note)), 1.f, rate, backing);
       }

@@ -251,6 +251,19 @@ TEST(MusicLoop, HasTheLengthOfItsBarsAndJoinsSeamlessly) {
   EXPECT_LE(std::abs(s.front() - s.back()), stepQuantile(s, 0.999f));
 }
 
+TEST(MusicLoop, ABarWithoutAChordStillPlaysItsBass) {
+  MusicRecipe m;
+  m.bars = 2;
+  m.chords = {{0, 4, 7}, {}};
+  m.kick = m.snare = m.hat = "";
+  m.melody.assign(16, MusicRecipe::kRest);
+  auto s = renderMusic(m);
+  ASSERT_EQ(s.size(), static_cast<std::size_t>(std::lround(musicLoopLength(m) * kRate)));
+  // Only the bass sounds in the chordless bar, on the tonic.
+  std::vector<float> bar2(s.begin() + static_cast<std::ptrdiff_t>(s.size() * 5 / 8), s.end());
+  EXPECT_GT(rms(bar2), 0.05f);
+}
+
 TEST(MusicLoop, GeneratedMelodyFillsEveryBarAndEndsOnTheTonic) {
   MusicRecipe m;
   m.bars = 8;
