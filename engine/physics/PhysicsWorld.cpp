@@ -212,6 +212,13 @@ void PhysicsWorld::removeCollider(Collider* c) {
   detachCollider(c);
   eraseValue(colliders_, c);
   c->world_ = nullptr;
+  // Ground hits are read between steps (and while time stands still): none may name a collider
+  // that is about to go.
+  for (WheelCollider* wc : wheels_)
+    if (wc->hit_.collider == c) {
+      wc->grounded_ = false;
+      wc->hit_ = WheelHit{};
+    }
 }
 
 void PhysicsWorld::addBody(Rigidbody* b) {

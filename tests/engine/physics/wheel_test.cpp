@@ -211,3 +211,15 @@ TEST_F(WheelTest, StableOverARampLip) {
 }
 
 }  // namespace
+
+TEST_F(WheelTest, GroundHitForgetsAColliderThatWentBetweenSteps) {
+  GameObject* g = ground(0.f);
+  Car car = makeCar(Vec3(0, -0.1f, 0));  // at rest on its wheels
+  steps(2);
+  WheelHit hit;
+  ASSERT_TRUE(car.wheels[0]->getGroundHit(hit));
+  GameObject::destroy(g);
+  engine.frame(0.001f);  // the ground goes at the end of a frame too short for a fixed step
+  EXPECT_FALSE(car.wheels[0]->isGrounded());
+  EXPECT_FALSE(car.wheels[0]->getGroundHit(hit));
+}
