@@ -27,6 +27,10 @@
 
 using namespace engine;
 
+// SDL's D-Bus connection (libdbus) keeps a buffer for the life of the process; without this the
+// sanitized build's leak check fails every run on memory that is not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 constexpr int kW = 540, kH = 960;
