@@ -12,6 +12,7 @@ bool reversed(SliderDirection d) { return d == SliderDirection::RightToLeft || d
 }  // namespace
 
 void Scrollbar::set(float v, bool notify) {
+  if (std::isnan(v)) return;  // would spread into the layout
   v = Mathf::clamp01(v);
   if (numberOfSteps > 1) v = std::round(v * (numberOfSteps - 1)) / (numberOfSteps - 1);
   bool changed = v != value_;
@@ -24,6 +25,7 @@ void Scrollbar::setValue(float v) { set(v, true); }
 void Scrollbar::setValueWithoutNotify(float v) { set(v, false); }
 
 void Scrollbar::setSize(float s) {
+  if (std::isnan(s)) return;
   size_ = Mathf::clamp01(s);
   updateVisuals();
 }

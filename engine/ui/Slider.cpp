@@ -21,6 +21,8 @@ float Slider::clampValue(float v) const {
 }
 
 void Slider::set(float v, bool notify) {
+  // A NaN (say a float setting that was never a number) would spread into the layout: ignored.
+  if (std::isnan(v)) return;
   float nv = clampValue(v);
   bool changed = nv != value_;
   value_ = nv;

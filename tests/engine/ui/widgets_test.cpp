@@ -1,4 +1,6 @@
 // Scroll views, sliders, scrollbars, the coin-burst emitter and UI tweens, driven through frames.
+#include <limits>
+
 #include "ui_fixture.h"
 
 using namespace engine;
@@ -104,6 +106,9 @@ TEST_F(Widgets, SliderFollowsThePointer) {
   s->setValueWithoutNotify(7.f);
   s->setValue(7.f);
   EXPECT_EQ(seen.size(), n);  // no change, no event
+  s->setValue(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(s->value(), 7.f);
+  EXPECT_EQ(seen.size(), n);
 }
 
 TEST_F(Widgets, ScrollbarHandleSpansItsSize) {
@@ -126,6 +131,11 @@ TEST_F(Widgets, ScrollbarHandleSpansItsSize) {
   // Dragging the handle by 200 px moves the value by 200 / (500 - 100).
   drag({20, 50}, {20, 250});
   EXPECT_NEAR(bar->value(), 0.5f, 1e-3);
+  bar->setValue(std::numeric_limits<float>::quiet_NaN());
+  bar->setSize(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_NEAR(bar->value(), 0.5f, 1e-3);
+  frames();
+  EXPECT_EQ(handle->screenRect().height, 100.f);
 }
 
 TEST_F(Widgets, ReplacedScrollbarStopsCallingTheScrollViewThatOutlivesIt) {
