@@ -31,6 +31,24 @@ Vec3 closestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& 
   return a + ab * (vb * denom) + ac * (vc * denom);
 }
 
+// The arrays a triangle shape reads, owned by the shape: building another one (bounds() builds a
+// temporary) must never rewrite or free what a shape in the world points into.
+struct TriangleArrays {
+  std::vector<float> vertices;  // x, y, z per vertex, scaled, m
+  std::vector<int> indices;
+  btTriangleIndexVertexArray mesh;
+  TriangleArrays(std::vector<float> v, std::vector<int> i)
+      : vertices(std::move(v)),
+        indices(std::move(i)),
+        mesh(static_cast<int>(indices.size() / 3), indices.data(), 3 * static_cast<int>(sizeof(int)),
+             static_cast<int>(vertices.size() / 3), vertices.data(), 3 * static_cast<int>(sizeof(float))) {}
+};
+
+struct OwningTriangleMeshShape : private TriangleArrays, public btBvhTriangleMeshShape {
+  OwningTriangleMeshShape(std::vector<float> v, std::vector<int> i)
+      : TriangleArrays(std::move(v), std::move(i)), btBvhTriangleMeshShape(&mesh, true, true) {}
+};
+
 }  // namespace
 
 MeshCollider::MeshCollider() = default;
@@ -65,7 +83,6 @@ void MeshCollider::setConvex(bool convex) {
 bool MeshCollider::usesHull() const { return convex_ || hullForced_; }
 
 std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const Vec3& scale) const {
-  meshInterface_.reset();
   if (vertices_.empty() || (!usesHull() && indices_.empty())) {
     // Nothing to collide with; a tiny sphere keeps the object valid and out of the way.
     return std::make_unique<btSphereShape>(1e-4f);
@@ -78,18 +95,14 @@ std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const Vec3& scale) co
     hull->setMargin(0.01f);  // a hull's margin lies outside it
     return hull;
   }
-  scaledVertices_.resize(vertices_.size() * 3);
+  std::vector<float> scaled(vertices_.size() * 3);
   for (std::size_t i = 0; i < vertices_.size(); ++i) {
     Vec3 v = vertices_[i] * scale;
-    scaledVertices_[i * 3] = v.x;
-    scaledVertices_[i * 3 + 1] = v.y;
-    scaledVertices_[i * 3 + 2] = v.z;
+    scaled[i * 3] = v.x;
+    scaled[i * 3 + 1] = v.y;
+    scaled[i * 3 + 2] = v.z;
   }
-  triangleIndices_.assign(indices_.begin(), indices_.end());
-  meshInterface_ = std::make_unique<btTriangleIndexVertexArray>(
-      static_cast<int>(triangleIndices_.size() / 3), triangleIndices_.data(), 3 * static_cast<int>(sizeof(int)),
-      static_cast<int>(vertices_.size()), scaledVertices_.data(), 3 * static_cast<int>(sizeof(float)));
-  return std::make_unique<btBvhTriangleMeshShape>(meshInterface_.get(), true, true);
+  return std::make_unique<OwningTriangleMeshShape>(std::move(scaled), std::vector<int>(indices_.begin(), indices_.end()));
 }
 
 Vec3 MeshCollider::closestPointInShape(const Vec3& p, const Vec3& scale) const {

@@ -7,8 +7,6 @@
 
 #include "engine/physics/Collider.h"
 
-class btTriangleIndexVertexArray;
-
 namespace engine {
 
 class MeshCollider final : public Collider {
@@ -40,10 +38,6 @@ class MeshCollider final : public Collider {
   std::vector<std::uint32_t> indices_;
   bool convex_ = false;
   bool hullForced_ = false;  // set by the world while the mesh rides a dynamic body
-  // Data the triangle shape points into; rebuilt with the shape.
-  mutable std::vector<float> scaledVertices_;
-  mutable std::vector<int> triangleIndices_;
-  mutable std::unique_ptr<btTriangleIndexVertexArray> meshInterface_;
 };
 
 }  // namespace engine

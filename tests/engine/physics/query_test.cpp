@@ -149,3 +149,17 @@ TEST_F(QueryTest, TriangleMeshesCollideAndConvexMeshesFall) {
 }
 
 }  // namespace
+
+TEST_F(QueryTest, BoundsOfAScaledMeshLeaveItsShapeInTheWorldAlone) {
+  // A slope rising along z: a vertical ray through the middle meets it at y = 2.5 (y = 5 at twice the size).
+  GameObject* m = GameObject::create("Slope");
+  auto* mc = m->addComponent<MeshCollider>();
+  mc->setMesh({Vec3(-5, 0, -5), Vec3(5, 0, -5), Vec3(0, 5, 5)}, {0, 1, 2});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast(Vec3(0, 20, 0), Vec3(0, -1, 0), hit));
+  m->transform().setLocalScale(Vec3(2));
+  EXPECT_NEAR(mc->bounds().max().x, 10.f, 0.1f);  // measured at the new size, before any step
+  m->transform().setLocalScale(Vec3(1));
+  ASSERT_TRUE(Physics::raycast(Vec3(0, 20, 0), Vec3(0, -1, 0), hit));
+  EXPECT_NEAR(hit.point.y, 2.5f, 1e-3f);
+}
