@@ -2,10 +2,12 @@
 // Events holding comparable delegates. A delegate is either an object + member function (removed by
 // naming the same pair) or a free callable identified by the token `add` returned. Removing removes
 // exactly one matching subscription (the latest); raising iterates a snapshot, so handlers may add or
-// remove subscriptions while the event is being raised; raising an empty event does nothing.
+// remove subscriptions while the event is being raised (one removed mid-raise is not called, one
+// added is called from the next raise); raising an empty event does nothing.
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,7 +24,8 @@ class Event {
   template <typename C>
   void add(C* object, void (C::*method)(Args...)) {
     Key key = makeKey(object, method);
-    entries_.push_back(Entry{key, 0, [object, method](Args... a) { (object->*method)(std::forward<Args>(a)...); }});
+    entries_.push_back(
+        Entry{key, 0, nextToken(), [object, method](Args... a) { (object->*method)(std::forward<Args>(a)...); }});
   }
   template <typename C>
   bool remove(C* object, void (C::*method)(Args...)) {
@@ -45,7 +48,7 @@ class Event {
   // Callable delegate: keep the token to remove it.
   SubscriptionToken add(Fn fn) {
     SubscriptionToken t = nextToken();
-    entries_.push_back(Entry{Key{}, t, std::move(fn)});
+    entries_.push_back(Entry{Key{}, t, t, std::move(fn)});
     return t;
   }
   bool remove(SubscriptionToken token) {
@@ -68,7 +71,12 @@ class Event {
   void raise(Args... args) const {
     if (entries_.empty()) return;
     std::vector<Entry> snapshot = entries_;
-    for (const Entry& e : snapshot) e.fn(args...);
+    if (!alive_.token) alive_.token = std::make_shared<int>(0);
+    std::weak_ptr<int> self = alive_.token;
+    for (const Entry& e : snapshot) {
+      if (self.expired()) return;  // a handler destroyed the event's owner
+      if (subscribed(e.serial)) e.fn(args...);
+    }
   }
   void operator()(Args... args) const { raise(args...); }
 
@@ -82,9 +90,17 @@ class Event {
   };
   struct Entry {
     Key key;
-    SubscriptionToken token;  // 0 for member delegates
+    SubscriptionToken token;   // 0 for member delegates
+    std::uint64_t serial;      // unique per subscription
     Fn fn;
   };
+
+  // A handler removed by an earlier handler of the same raise is skipped: its object may be gone.
+  bool subscribed(std::uint64_t serial) const {
+    for (const Entry& e : entries_)
+      if (e.serial == serial) return true;
+    return false;
+  }
 
   template <typename C, typename M>
   static Key makeKey(C* object, M method) {
@@ -99,7 +115,16 @@ class Event {
     return ++next;
   }
 
+  // Expires when this event is destroyed; a copy or move starts with its own.
+  struct Liveness {
+    std::shared_ptr<int> token;
+    Liveness() = default;
+    Liveness(const Liveness&) {}
+    Liveness& operator=(const Liveness&) { return *this; }
+  };
+
   std::vector<Entry> entries_;
+  mutable Liveness alive_;
 };
 
 }  // namespace engine

@@ -12,7 +12,9 @@ namespace engine {
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
   promise_type& p = h.promise();
-  if (p.continuation) {
+  // A nested routine that failed or was stopped ends its whole chain: the parent stays suspended
+  // until the scheduler frees it.
+  if (p.continuation && !(p.entry && p.entry->finished)) {
     if (p.entry) p.entry->leaf = p.continuation;
     return p.continuation;
   }
@@ -72,9 +74,17 @@ WaitAwaiter until(std::function<bool()> condition) {
 RoutineScheduler::~RoutineScheduler() { clear(); }
 
 void RoutineScheduler::clear() {
-  for (auto& e : entries_)
+  // Destroying a frame runs its locals' destructors, which may stop or start routines: take the
+  // list first so that nothing walks it while it is being freed.
+  std::vector<std::unique_ptr<RoutineEntry>> doomed;
+  doomed.swap(entries_);
+  ++depth_;
+  for (auto& e : doomed) {
+    e->finished = true;
     if (e->top) e->top.destroy();
-  entries_.clear();
+  }
+  --depth_;
+  if (depth_ == 0 && dirty_) compact();
 }
 
 RoutineHandle RoutineScheduler::start(Behaviour* owner, Routine routine) {

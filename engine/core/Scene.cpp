@@ -36,7 +36,9 @@ void SceneManager::loadScene(int buildIndex) {
     log::error("Scene with build index {} is not in the build list ({} scenes)", buildIndex, buildList_.size());
     return;
   }
-  if (Engine::current().inFrame())
+  // A load asked for by a callback of a load would free the objects still being built or
+  // notified; like a load during a frame, it waits for the end of the (next) frame.
+  if (Engine::current().inFrame() || loading_)
     pendingLoad_ = buildIndex;
   else
     performLoad(buildIndex);
@@ -81,6 +83,11 @@ void SceneManager::endOfFrame() {
 
 void SceneManager::performLoad(int buildIndex) {
   Engine& e = Engine::current();
+  struct Loading {
+    bool& flag;
+    explicit Loading(bool& f) : flag(f) { flag = true; }
+    ~Loading() { flag = false; }
+  } loading(loading_);
   sceneUnloading.raise(*active_);
   while (!active_->roots_.empty()) e.destroyNow(active_->roots_.back().get());
   active_ = std::make_unique<Scene>(buildList_[buildIndex].name, buildIndex);

@@ -121,6 +121,7 @@ class SceneManager {
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
   int pendingLoad_ = -1;
+  bool loading_ = false;  // performLoad is running (unload callbacks, builder, awake, sceneLoaded)
   std::shared_ptr<AsyncOperation> async_;
   float asyncLoadSeconds_ = 0.5f;
 };

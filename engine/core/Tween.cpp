@@ -291,6 +291,7 @@ struct SequenceTween final : TweenBase {
         }
         continue;
       }
+      if (it.tween->linked && !it.tween->link) continue;  // its object is gone
       float local = pos - it.at;
       if (local < 0.f && !it.tween->started) continue;
       float td = it.tween->totalDuration();
@@ -330,9 +331,10 @@ TweenBase* TweenManager::find(std::uint64_t id) const {
 
 std::unique_ptr<TweenBase> TweenManager::detach(std::uint64_t id) {
   for (auto it = tweens_.begin(); it != tweens_.end(); ++it)
-    if ((*it)->id == id) {
+    if (*it && (*it)->id == id) {
       auto owned = std::move(*it);
-      tweens_.erase(it);
+      // While update() walks the list, leave the empty slot; it is swept afterwards.
+      if (updating_ == 0) tweens_.erase(it);
       return owned;
     }
   return nullptr;
@@ -340,6 +342,7 @@ std::unique_ptr<TweenBase> TweenManager::detach(std::uint64_t id) {
 
 void TweenManager::kill(TweenBase* t, bool complete) {
   if (!t || t->killed) return;
+  if (t->linked && !t->link) complete = false;  // its object is gone: nothing to apply
   if (complete && !t->finished) {
     double end = t->totalDuration();
     if (!std::isfinite(end)) end = t->delay + t->loopDuration() * (t->completedLoops + 1);
@@ -357,7 +360,7 @@ int TweenManager::killTarget(const void* target, bool complete) {
   int n = 0;
   for (std::size_t i = 0; i < tweens_.size(); ++i) {
     TweenBase* t = tweens_[i].get();
-    if (!t->killed && target && t->target == target) {
+    if (t && !t->killed && target && t->target == target) {
       kill(t, complete);
       ++n;
     }
@@ -393,27 +396,35 @@ static void forgetTree(TweenManager& m, TweenBase* t) {
 }
 
 void TweenManager::update(float dt, float unscaledDt) {
-  for (std::size_t i = 0, n = tweens_.size(); i < n; ++i) {
-    TweenBase* t = tweens_[i].get();
-    step(t, t->realTime ? unscaledDt : dt);
-  }
+  if (updating_ > 0) return;  // called from a tween callback: the running pass covers it
+  ++updating_;
+  for (std::size_t i = 0, n = tweens_.size(); i < n; ++i)
+    if (TweenBase* t = tweens_[i].get()) step(t, t->realTime ? unscaledDt : dt);
+  --updating_;
   std::vector<std::unique_ptr<TweenBase>> dead;
   std::erase_if(tweens_, [&](std::unique_ptr<TweenBase>& t) {
-    if (!t->killed) return false;
+    if (t && !t->killed) return false;
     dead.push_back(std::move(t));
     return true;
   });
-  for (auto& t : dead) forgetTree(*this, t.get());
+  for (auto& t : dead)
+    if (t) forgetTree(*this, t.get());
 }
 
 void TweenManager::clear() {
+  if (updating_ > 0) {
+    // A callback is running inside one of these tweens: mark them, update() frees them.
+    for (auto& t : tweens_)
+      if (t) t->killed = true;
+    return;
+  }
   tweens_.clear();
   byId_.clear();
 }
 
 int TweenManager::activeCount() const {
   int n = 0;
-  for (auto& t : tweens_) n += t->killed ? 0 : 1;
+  for (auto& t : tweens_) n += t && !t->killed ? 1 : 0;
   return n;
 }
 

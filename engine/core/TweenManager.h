@@ -58,6 +58,7 @@ class TweenManager {
   void kill(TweenBase* t, bool complete);
   int killTarget(const void* target, bool complete);
   void update(float dt, float unscaledDt);
+  // Kills every tween without callbacks; safe from inside a tween callback.
   void clear();
   int activeCount() const;
   std::uint64_t nextId() { return ++nextId_; }
@@ -67,6 +68,7 @@ class TweenManager {
   std::vector<std::unique_ptr<TweenBase>> tweens_;
   std::unordered_map<std::uint64_t, TweenBase*> byId_;
   std::uint64_t nextId_ = 0;
+  int updating_ = 0;  // > 0 while update() runs callbacks: tweens_ must keep its slots
 };
 
 }  // namespace engine

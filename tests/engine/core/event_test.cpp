@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/Event.h"
 
 using namespace engine;
@@ -45,4 +47,27 @@ TEST(EventTest, HandlersMayUnsubscribeWhileRaised) {
   e.raise(1);
   e.raise(1);
   EXPECT_EQ(sum, 21);
+}
+
+// A handler that unsubscribes (and frees) a later one in the same raise must not see it called.
+TEST(EventTest, ASubscriptionRemovedDuringARaiseIsNotCalled) {
+  Event<> e;
+  auto later = std::make_unique<Listener>();
+  Listener* raw = later.get();
+  e.add([&] {
+    e.remove(raw, &Listener::onJump);
+    later.reset();
+  });
+  e.add(raw, &Listener::onJump);
+  e.raise();  // ASan: no call into the freed listener
+  EXPECT_EQ(e.count(), 1u);
+}
+
+TEST(EventTest, AHandlerMayDestroyTheEvent) {
+  auto e = std::make_unique<Event<>>();
+  int later = 0;
+  e->add([&] { e.reset(); });
+  e->add([&] { ++later; });
+  e->raise();
+  EXPECT_EQ(later, 0);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -153,5 +154,41 @@ TEST_F(RoutineTest, DestroyedOwnerStopsItsRoutines) {
   frames(1);
   GameObject::destroy(&r->gameObject());
   frames(3);  // must not touch the freed behaviour
+  EXPECT_EQ(engine.routines().count(), 0u);
+}
+
+namespace {
+Routine failingChild(Runner*) {
+  co_await nextFrame();
+  throw std::runtime_error("broken");
+}
+Routine parentOfFailing(Runner* r) {
+  co_await failingChild(r);
+  r->mark("after child");
+}
+struct StopsOnDestruction {
+  Behaviour* other;
+  ~StopsOnDestruction() { Engine::current().routines().stopAll(other); }
+};
+Routine stopsOtherWhenFreed(Behaviour* other) {
+  StopsOnDestruction guard{other};
+  co_await seconds(100.f);
+}
+Routine idle() { co_await seconds(100.f); }
+}  // namespace
+
+TEST_F(RoutineTest, AFailingNestedRoutineEndsItsParent) {
+  r->startRoutine(parentOfFailing(r));
+  frames(3);
+  EXPECT_TRUE(r->marks.empty());
+  EXPECT_EQ(engine.routines().count(), 0u);
+}
+
+TEST_F(RoutineTest, ClearingSurvivesFramesThatStopRoutinesWhenFreed) {
+  auto* other = GameObject::create("other")->addComponent<Runner>();
+  r->startRoutine(stopsOtherWhenFreed(other));
+  other->startRoutine(idle());
+  other->startRoutine(idle());
+  engine.routines().clear();  // ASan: no walk over the list being freed
   EXPECT_EQ(engine.routines().count(), 0u);
 }

@@ -117,3 +117,27 @@ TEST_F(SceneTest, TemplatesBuildWholeBeforeWaking) {
   EXPECT_EQ(*Resources::load<int>("ScriptableObjects/Answer"), 42);
   EXPECT_EQ(Resources::load<float>("ScriptableObjects/Answer"), nullptr);
 }
+
+namespace {
+struct LoadsInAwake : Behaviour {
+  ENGINE_COMPONENT(LoadsInAwake)
+ public:
+  void awake() override { SceneManager::get().loadScene(1); }
+};
+}  // namespace
+
+// A load asked for while a load runs (here from awake, outside any frame) must not free the scene
+// being built; it happens at the end of the next frame.
+TEST_F(SceneTest, LoadFromAwakeOfALoadingSceneWaitsForTheFrameEnd) {
+  auto& sm = SceneManager::get();
+  int boot = sm.addScene("Boot", [](Scene&) {
+    GameObject::create("boot")->addComponent<LoadsInAwake>();
+    GameObject::create("after")->addComponent<Marker>();
+  });
+  sm.loadScene(boot);
+  EXPECT_EQ(sm.activeScene().buildIndex(), boot);
+  EXPECT_TRUE(sm.isLoading());
+  frames(1);
+  EXPECT_EQ(sm.activeScene().buildIndex(), 1);
+  EXPECT_FALSE(sm.isLoading());
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/core/Core.h"
 
 using namespace engine;
@@ -155,4 +157,40 @@ TEST_F(TweenTest, DelayedCallAndCompleteJumpToTheEnd) {
   h.complete();
   EXPECT_EQ(value, 9.f);
   EXPECT_FALSE(h.isActive());
+}
+
+// Callbacks run inside the manager's update: killing everything or building a sequence from
+// tweens already running must neither recurse nor disturb the pass.
+TEST_F(TweenTest, CallbacksMayKillAllOrBuildSequences) {
+  int completed = 0;
+  floatTo(1.f, 0.1f).onComplete([&] {
+    ++completed;
+    Tween::killAll();
+  });
+  floatTo(1.f, 5.f);
+  frames(2);
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(Tween::activeCount(), 0);
+
+  float b = 0, c = 0;
+  TweenHandle tb = Tween::to<float>([&] { return b; }, [&](float v) { b = v; }, 1.f, 1.f);
+  TweenHandle tc = Tween::to<float>([&] { return c; }, [&](float v) { c = v; }, 1.f, 1.f);
+  bool built = false;
+  floatTo(1.f, 5.f).onUpdate([&] {
+    if (std::exchange(built, true)) return;
+    Tween::sequence().append(tb).append(tc);
+  });
+  frames(30);
+  EXPECT_EQ(b, 1.f);
+  EXPECT_EQ(c, 1.f);
+}
+
+TEST_F(TweenTest, SequenceSkipsAChildWhoseObjectWasDestroyed) {
+  GameObject* go = GameObject::create("box");
+  Sequence s = Tween::sequence();
+  s.append(Tween::move(go->transform(), Vec3(1, 0, 0), 1.f));
+  frames(1);
+  GameObject::destroy(go);
+  frames(3);  // ASan: the child must not write to the freed transform
+  s.handle().kill(true);
 }
