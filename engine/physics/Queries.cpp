@@ -31,6 +31,13 @@ bool hitTriggers(QueryTriggerInteraction q) {
   return q == QueryTriggerInteraction::UseGlobal ? Physics::queriesHitTriggers : q == QueryTriggerInteraction::Collide;
 }
 
+QueryFilter filterFor(LayerMaskBits mask, QueryTriggerInteraction q) {
+  QueryFilter f;
+  f.mask = mask;
+  f.hitTriggers = hitTriggers(q);
+  return f;
+}
+
 // Bullet casts rays at boxes with GJK, whose tolerance grows with the box: a long road slab then
 // misses rays near its surface. Boxes without a body are intersected exactly here instead.
 bool rayBox(const btCollisionObject* obj, const btVector3& from, const btVector3& to, float& fraction, btVector3& normal) {
@@ -286,9 +293,7 @@ bool Physics::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerM
   btVector3 from, to;
   float length;
   if (!w || !prepareRay(ray, maxDistance, from, to, length)) return false;
-  QueryFilter f;
-  f.mask = layerMask;
-  f.hitTriggers = hitTriggers(triggers);
+  QueryFilter f = filterFor(layerMask, triggers);
   QueryHit h;
   if (!PhysicsQueries::closestRay(*w, from, to, f, h)) return false;
   hit = PhysicsQueries::toRaycastHit(h, length);
@@ -307,9 +312,7 @@ std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance, L
   btVector3 from, to;
   float length;
   if (!w || !prepareRay(ray, maxDistance, from, to, length)) return out;
-  QueryFilter f;
-  f.mask = layerMask;
-  f.hitTriggers = hitTriggers(triggers);
+  QueryFilter f = filterFor(layerMask, triggers);
   std::vector<QueryHit> hits;
   PhysicsQueries::allRay(*w, from, to, f, hits);
   std::stable_sort(hits.begin(), hits.end(), [](const QueryHit& a, const QueryHit& b) { return a.fraction < b.fraction; });
@@ -326,9 +329,7 @@ bool Physics::sphereCast(const Ray& ray, float radius, RaycastHit& hit, float ma
   btVector3 from, to;
   float length;
   if (!w || !prepareRay(ray, maxDistance, from, to, length)) return false;
-  QueryFilter f;
-  f.mask = layerMask;
-  f.hitTriggers = hitTriggers(triggers);
+  QueryFilter f = filterFor(layerMask, triggers);
   QueryHit h;
   if (!PhysicsQueries::closestSphereSweep(*w, radius, from, to, f, h)) return false;
   hit = PhysicsQueries::toRaycastHit(h, length);
@@ -340,9 +341,7 @@ std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius, 
   std::vector<Collider*> out;
   PhysicsWorld* w = syncedWorld();
   if (!w || !(radius >= 0)) return out;
-  QueryFilter f;
-  f.mask = layerMask;
-  f.hitTriggers = hitTriggers(triggers);
+  QueryFilter f = filterFor(layerMask, triggers);
   PhysicsQueries::overlapSphere(*w, bt::vec(center), radius, f, out);
   return out;
 }
