@@ -1,5 +1,7 @@
 #include "content/demo/DemoUi.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -38,9 +40,9 @@ class DemoUiController final : public Behaviour {
     settings->onClick.addListener(this, &DemoUiController::onSettings);
   }
 
-  void inspect(nlohmann::json& out) const override {
-    Behaviour::inspect(out);
-    out["coins"] = coins;
+  static void describe(Fields& f) {
+    Behaviour::describe(f);
+    f.field("coins", &DemoUiController::coins);
   }
 
  private:

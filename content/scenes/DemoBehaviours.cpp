@@ -1,5 +1,7 @@
 #include "content/scenes/DemoBehaviours.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/PlayerPrefs.h"
@@ -16,9 +18,9 @@ void SessionCounter::awake() {
   log::info("Session {}", sessions);
 }
 
-void SessionCounter::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["sessions"] = sessions;
+void SessionCounter::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("sessions", &SessionCounter::sessions);
 }
 
 void StartupLoader::start() { startRoutine(boot()); }
@@ -30,11 +32,11 @@ Routine StartupLoader::boot() {
   SceneManager::get().loadSceneAsync(nextScene);
 }
 
-void StartupLoader::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["delay"] = delay;
-  out["nextScene"] = nextScene;
-  out["loading"] = loading;
+void StartupLoader::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("delay", &StartupLoader::delay, "s");
+  f.field("nextScene", &StartupLoader::nextScene);
+  f.observe("loading", &StartupLoader::loading);
 }
 
 void Spinner::start() {
@@ -49,10 +51,10 @@ void Spinner::start() {
       .setTarget(static_cast<const Object*>(this));
 }
 
-void Spinner::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["period"] = period;
-  out["angle"] = angle;
+void Spinner::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("period", &Spinner::period, "s");
+  f.observe("angle", &Spinner::angle, "deg");
 }
 
 void Bobber::start() {
@@ -60,10 +62,10 @@ void Bobber::start() {
   Tween::moveLocal(transform(), top, halfPeriod).setEase(Ease::InOutSine).setLoops(-1, LoopType::Yoyo);
 }
 
-void Bobber::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["height"] = height;
-  out["halfPeriod"] = halfPeriod;
+void Bobber::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("height", &Bobber::height, "m");
+  f.field("halfPeriod", &Bobber::halfPeriod, "s");
 }
 
 int Counter::totalCounted = 0;
@@ -79,9 +81,10 @@ Routine Counter::tick() {
   }
 }
 
-void Counter::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["count"] = count;
+void Counter::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.observe("count", &Counter::count);
+  f.global("totalCounted", &Counter::totalCounted);
 }
 
 void InputProbe::update() {
@@ -97,14 +100,14 @@ void InputProbe::update() {
   if (Input::keyDown("Space")) ++spaces;
 }
 
-void InputProbe::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["downs"] = downs;
-  out["ups"] = ups;
-  out["moves"] = moves;
-  out["spaces"] = spaces;
-  out["lastDown"] = {lastDown.x, lastDown.y};
-  out["lastUp"] = {lastUp.x, lastUp.y};
+void InputProbe::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.observe("downs", &InputProbe::downs);
+  f.observe("ups", &InputProbe::ups);
+  f.observe("moves", &InputProbe::moves);
+  f.observe("spaces", &InputProbe::spaces);
+  f.observe("lastDown", &InputProbe::lastDown, "px");
+  f.observe("lastUp", &InputProbe::lastUp, "px");
 }
 
 }  // namespace content

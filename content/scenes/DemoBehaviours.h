@@ -13,7 +13,7 @@ class SessionCounter final : public engine::Behaviour {
   ENGINE_COMPONENT(SessionCounter)
  public:
   int sessions = 0;
-  void inspect(nlohmann::json& out) const override;
+  static void describe(engine::Fields& f);
 
  protected:
   void awake() override;
@@ -26,7 +26,7 @@ class StartupLoader final : public engine::Behaviour {
   float delay = 1.f;  // s of scaled time
   int nextScene = 1;
   bool loading = false;
-  void inspect(nlohmann::json& out) const override;
+  static void describe(engine::Fields& f);
 
  protected:
   void start() override;
@@ -41,7 +41,7 @@ class Spinner final : public engine::Behaviour {
  public:
   float period = 2.f;  // s per turn
   float angle = 0.f;   // deg, current
-  void inspect(nlohmann::json& out) const override;
+  static void describe(engine::Fields& f);
 
  protected:
   void start() override;
@@ -53,7 +53,7 @@ class Bobber final : public engine::Behaviour {
  public:
   float height = 1.f;    // m
   float halfPeriod = 1.f;  // s up (and as long down)
-  void inspect(nlohmann::json& out) const override;
+  static void describe(engine::Fields& f);
 
  protected:
   void start() override;
@@ -65,7 +65,7 @@ class Counter final : public engine::Behaviour {
  public:
   int count = 0;
   static int totalCounted;  // over every Counter of the process
-  void inspect(nlohmann::json& out) const override;
+  static void describe(engine::Fields& f);
 
  protected:
   void start() override;
@@ -84,7 +84,7 @@ class InputProbe final : public engine::Behaviour {
   int spaces = 0;  // Space key presses
   engine::Vec2 lastDown{-1, -1};  // px
   engine::Vec2 lastUp{-1, -1};    // px
-  void inspect(nlohmann::json& out) const override;
+  static void describe(engine::Fields& f);
 
  protected:
   void update() override;

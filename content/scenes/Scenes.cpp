@@ -37,7 +37,7 @@ void registerScenes() {
   scenes.clearBuildList();
   scenes.addScene(kStartupScene, buildStartupScene);
   scenes.addScene(kLevel1Scene, buildLevel1Scene);
-  Inspect::registerStatics(Counter::kTypeName, [](nlohmann::json& out) { out["totalCounted"] = Counter::totalCounted; });
+  ComponentRegistry::add<Counter>();
 }
 
 void registerContent() {

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioListener.h"
 
+#include "engine/core/Fields.h"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -30,11 +32,11 @@ void AudioListener::onEnable() {
 
 void AudioListener::onDisable() { removeListener(this); }
 
-void AudioListener::inspect(nlohmann::json& out) const {
-  Component::inspect(out);
-  out["volume"] = volume;
-  out["pause"] = pause;
-  out["active"] = active() == this;
+void AudioListener::describe(Fields& f) {
+  Component::describe(f);
+  f.global("volume", &AudioListener::volume);
+  f.global("pause", &AudioListener::pause);
+  f.observe<AudioListener>("active", [](const AudioListener& l) { return AudioListener::active() == &l; });
 }
 
 }  // namespace engine

@@ -18,7 +18,7 @@ class AudioListener final : public Component {
 
   static AudioListener* active();
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioClip.h"
@@ -92,17 +94,17 @@ void AudioSource::onDisable() { stop(); }
 
 void AudioSource::onDestroy() { stop(); }
 
-void AudioSource::inspect(nlohmann::json& out) const {
-  Component::inspect(out);
-  out["enabled"] = enabled();
-  out["clip"] = clip ? nlohmann::json(clip->name()) : nlohmann::json(nullptr);
-  out["volume"] = volume;
-  out["pitch"] = pitch;
-  out["loop"] = loop;
-  out["mute"] = mute;
-  out["isPlaying"] = isPlaying();
-  out["time"] = time();
-  out["spatialBlend"] = spatialBlend;
+void AudioSource::describe(Fields& f) {
+  Component::describe(f);
+  f.field("clip", &AudioSource::clip);
+  f.field("volume", &AudioSource::volume);
+  f.field("pitch", &AudioSource::pitch);
+  f.field("loop", &AudioSource::loop);
+  f.field("mute", &AudioSource::mute);
+  f.field("playOnAwake", &AudioSource::playOnAwake);
+  f.field("spatialBlend", &AudioSource::spatialBlend);
+  f.observe("isPlaying", &AudioSource::isPlaying);
+  f.observe("time", &AudioSource::time, "s");
 }
 
 const char* toString(AudioRolloffMode mode) {

@@ -59,7 +59,7 @@ class AudioSource final : public Component {
   float computedGain() const { return computedGain_; }
   float computedPitch() const { return computedPitch_; }
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;

@@ -11,7 +11,6 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -44,11 +43,6 @@ AudioSystem::AudioSystem(bool silent) : voices_(kVoiceCount) {
   previous_ = g_current;
   g_current = this;
   if (!silent) openDevice();
-  // The listener's process-wide switches, readable by automation.
-  Inspect::registerStatics(AudioListener::kTypeName, [](nlohmann::json& out) {
-    out["volume"] = AudioListener::volume;
-    out["pause"] = AudioListener::pause;
-  });
   engine_ = &Engine::current();
   engine_->addSystem(this);
 }

@@ -1,9 +1,11 @@
 // find, get: reading objects without advancing time.
+#include <algorithm>
+
 #include "engine/automation/Commands.h"
 #include "engine/automation/ObjectQuery.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace engine::automation {
 
@@ -56,15 +58,17 @@ void get(Request& r, json& answer) {
     return selectField(r, answer, std::move(fields), *className);
   }
 
-  // A class without an object: its static fields, plus its only live instance's fields.
-  json fields = json::object();
-  const Inspect::StaticsWriter* statics = Inspect::statics(*className);
+  // A class without an object: its process-wide fields, plus its only live instance's fields.
   std::vector<Component*> live = componentsOfClass(*className);
-  if (live.size() == 1) live.front()->inspect(fields);
-  if (statics) (*statics)(fields);
+  const ComponentType* type = live.empty() ? ComponentRegistry::find(*className) : &live.front()->componentType();
+  bool statics = type && std::any_of(type->fields().begin(), type->fields().end(), [](const FieldInfo& f) { return f.global(); });
   if (!statics && live.empty()) return r.fail("no static fields and no live instance of '" + *className + "'");
   if (!statics && live.size() > 1)
     return r.fail(std::to_string(live.size()) + " live instances of '" + *className + "': give 'name' or 'path'");
+  json fields = type->toJson(live.size() == 1 ? live.front() : nullptr);
+  if (live.size() != 1)  // only the process-wide ones mean something without an instance
+    for (const FieldInfo& f : type->fields())
+      if (!f.global()) fields.erase(f.name);
   selectField(r, answer, std::move(fields), *className);
 }
 

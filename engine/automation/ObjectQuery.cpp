@@ -1,5 +1,6 @@
 #include "engine/automation/ObjectQuery.h"
 
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -75,7 +76,7 @@ bool inspectComponent(const GameObject& object, std::string_view className, json
   }
   Component* c = object.getComponentByName(className);
   if (!c) return false;
-  c->inspect(out);
+  out = c->componentType().toJson(c);
   return true;
 }
 

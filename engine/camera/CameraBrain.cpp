@@ -1,5 +1,7 @@
 #include "engine/camera/CameraBrain.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -121,13 +123,14 @@ void CameraBrain::apply() {
   }
 }
 
-void CameraBrain::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  VirtualCamera* live = live_.get();
-  out["activeVirtualCamera"] = live ? nlohmann::json(live->gameObject().path()) : nlohmann::json(nullptr);
-  out["isBlending"] = isBlending();
-  out["defaultBlend"] = {{"style", toString(defaultBlend.style)}, {"time", defaultBlend.time}};
-  out["ignoreTimeScale"] = ignoreTimeScale;
+void CameraBrain::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.observe("activeVirtualCamera", &CameraBrain::live_);
+  f.observe("isBlending", &CameraBrain::isBlending);
+  f.computed<CameraBrain>("defaultBlend", [](const CameraBrain& b) {
+    return nlohmann::json{{"style", toString(b.defaultBlend.style)}, {"time", b.defaultBlend.time}};
+  });
+  f.field("ignoreTimeScale", &CameraBrain::ignoreTimeScale);
 }
 
 CameraRigSystem::CameraRigSystem() { ++rigSystems(); }

@@ -54,7 +54,7 @@ class CameraBrain : public Behaviour {
   // Enabled brains on active objects.
   static const std::vector<CameraBrain*>& enabledBrains();
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;

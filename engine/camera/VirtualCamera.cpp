@@ -1,5 +1,7 @@
 #include "engine/camera/VirtualCamera.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -179,15 +181,15 @@ Quat VirtualCamera::aimRotation(const Vec3& position, float dt, float aspect, bo
   return lookRotation(previous * turned, Vectors::up);
 }
 
-void VirtualCamera::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["priority"] = priority;
-  out["followOffset"] = {followOffset.x, followOffset.y, followOffset.z};
-  out["fieldOfView"] = fieldOfView;
-  out["follow"] = follow ? nlohmann::json(follow->gameObject().path()) : nlohmann::json(nullptr);
-  out["lookAt"] = lookAt ? nlohmann::json(lookAt->gameObject().path()) : nlohmann::json(nullptr);
-  out["bindingMode"] = toString(bindingMode);
-  out["aimMode"] = toString(aimMode);
+void VirtualCamera::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("priority", &VirtualCamera::priority);
+  f.field("followOffset", &VirtualCamera::followOffset, "m");
+  f.field("fieldOfView", &VirtualCamera::fieldOfView, "deg");
+  f.field("follow", &VirtualCamera::follow);
+  f.field("lookAt", &VirtualCamera::lookAt);
+  f.field("bindingMode", &VirtualCamera::bindingMode);
+  f.field("aimMode", &VirtualCamera::aimMode);
 }
 
 }  // namespace engine

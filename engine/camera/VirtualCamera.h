@@ -4,6 +4,7 @@
 // Without a follow target its own transform's position is used; without aim its own rotation.
 // The brain updates every enabled virtual camera once a frame and writes the result to the
 // virtual camera's transform too, so it can be inspected like any object.
+#include "engine/core/Enums.h"
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,7 @@ class VirtualCamera : public Behaviour {
   // The camera a brain shows: highest priority, then the most recently activated; nullptr if none.
   static VirtualCamera* highestPriority();
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;
@@ -100,3 +101,9 @@ class VirtualCamera : public Behaviour {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::FollowBinding, {engine::FollowBinding::LockToTarget, "LockToTarget"},
+                  {engine::FollowBinding::LockToTargetWithWorldUp, "LockToTargetWithWorldUp"},
+                  {engine::FollowBinding::WorldSpace, "WorldSpace"})
+ENGINE_ENUM_NAMES(engine::AimMode, {engine::AimMode::None, "None"}, {engine::AimMode::HardLookAt, "HardLookAt"},
+                  {engine::AimMode::Composer, "Composer"}, {engine::AimMode::SameAsFollowTarget, "SameAsFollowTarget"})

@@ -26,8 +26,6 @@ class Behaviour : public Component {
   virtual void onCollisionEnter(const Collision& /*collision*/) {}
   virtual void onCollisionExit(const Collision& /*collision*/) {}
 
-  void inspect(nlohmann::json& out) const override;
-
  protected:
   Behaviour();
   virtual void start() {}

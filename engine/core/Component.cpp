@@ -1,9 +1,8 @@
 #include "engine/core/Component.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/RoutineScheduler.h"
@@ -22,7 +21,7 @@ void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   if (!gameObject_ || !gameObject_->activeInHierarchy() || destroyed_) return;
-  Engine& e = Engine::current();
+  Engine& e = engine();
   if (enabled) {
     std::vector<Component*> batch{this};
     e.activate(batch);
@@ -32,16 +31,16 @@ void Component::setEnabled(bool enabled) {
   }
 }
 
-void Component::inspect(nlohmann::json& out) const { out["enabled"] = enabled_; }
+void Component::describe(Fields& f) {
+  f.property("enabled", &Component::enabled, &Component::setEnabled);
+}
 
 // ---- Behaviour
 
-Behaviour::Behaviour() { Engine::current().registerBehaviour(this); }
+Behaviour::Behaviour() { engine().registerBehaviour(this); }
 Behaviour::~Behaviour() {
-  if (Engine::exists()) {
-    Engine::current().routines().stopAll(this);
-    Engine::current().unregisterBehaviour(this);
-  }
+  engine().routines().stopAll(this);
+  engine().unregisterBehaviour(this);
 }
 
 RoutineHandle Behaviour::startRoutine(Routine routine) {
@@ -49,13 +48,13 @@ RoutineHandle Behaviour::startRoutine(Routine routine) {
     log::warn("Routine not started: '{}' ({}) is inactive", name(), typeName());
     return {};
   }
-  return Engine::current().routines().start(this, std::move(routine));
+  return engine().routines().start(this, std::move(routine));
 }
 
 bool Behaviour::routineAllowed() const { return gameObject().activeInHierarchy(); }
 
-void Behaviour::stopRoutine(RoutineHandle handle) { Engine::current().routines().stop(handle.id); }
-void Behaviour::stopAllRoutines() { Engine::current().routines().stopAll(this); }
+void Behaviour::stopRoutine(RoutineHandle handle) { engine().routines().stop(handle.id); }
+void Behaviour::stopAllRoutines() { engine().routines().stopAll(this); }
 
 namespace {
 Routine delayedCall(std::function<void()> fn, float delay, bool realTime) {
@@ -71,6 +70,5 @@ RoutineHandle Behaviour::invoke(std::function<void()> fn, float delay, bool real
   return startRoutine(delayedCall(std::move(fn), delay, realTime));
 }
 
-void Behaviour::inspect(nlohmann::json& out) const { Component::inspect(out); }
 
 }  // namespace engine

@@ -2,24 +2,47 @@
 // Components: the unit of data and behaviour attached to a game object. Every component has the
 // lifecycle hooks (awake, onEnable, onDisable, onDestroy) and an enabled flag; Behaviour adds the
 // per-frame hooks, contact callbacks and routines.
-#include <nlohmann/json_fwd.hpp>
-
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
 
 namespace engine {
 
+class Component;
+class ComponentType;
+class Engine;
+class Fields;
 class GameObject;
 class Transform;
 
-// Declares the class name used by look-ups by name, the automation protocol and logs.
-#define ENGINE_COMPONENT(ClassName)                                  \
- public:                                                             \
-  static constexpr const char* kTypeName = #ClassName;               \
-  const char* typeName() const override { return kTypeName; }        \
-                                                                     \
+namespace detail {
+const ComponentType& makeComponentType(const char* name, void (*describe)(Fields&), Component* (*create)(GameObject&));
+Component* attachComponent(GameObject& object, std::unique_ptr<Component> component);
+}  // namespace detail
+
+// The field table and factory of component class T (Fields.h), built once on first use.
+template <typename T>
+const ComponentType& componentTypeOf() {
+  Component* (*create)(GameObject&) = nullptr;
+  if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+    create = [](GameObject& go) -> Component* { return detail::attachComponent(go, std::make_unique<T>()); };
+  static const ComponentType& type = detail::makeComponentType(T::kTypeName, &T::describe, create);
+  return type;
+}
+
+// Declares a concrete component class: its name (look-ups by name, automation, data, logs) and its
+// field table. A class with fields of its own declares `static void describe(Fields& f);` and
+// defines it in its .cpp, first calling its base's describe (Fields.h); one without inherits its
+// base's table.
+#define ENGINE_COMPONENT(ClassName)                                                                          \
+ public:                                                                                                     \
+  static constexpr const char* kTypeName = #ClassName;                                                       \
+  const char* typeName() const override { return kTypeName; }                                                \
+  const ::engine::ComponentType& componentType() const override { return ::engine::componentTypeOf<ClassName>(); } \
+                                                                                                             \
  private:
 
 class Component : public Object {
@@ -27,6 +50,9 @@ class Component : public Object {
   ~Component() override;
 
   virtual const char* typeName() const = 0;
+  // The class's field table (automation `get`, data, template overrides).
+  virtual const ComponentType& componentType() const = 0;
+  static void describe(Fields& f);
 
   GameObject& gameObject() const { return *gameObject_; }
   Transform& transform() const;
@@ -47,10 +73,6 @@ class Component : public Object {
   T* getComponentInParent(bool includeInactive = false) const;
   template <typename T>
   std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
-
-  // Writes the inspectable fields (automation `get`) as JSON members of `out` (an object). Derived
-  // classes call their base's inspect first.
-  virtual void inspect(nlohmann::json& out) const;
 
  protected:
   Component() = default;

@@ -5,7 +5,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/GenericSingletonClass.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"

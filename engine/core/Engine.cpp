@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
@@ -13,7 +14,6 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
-std::unique_ptr<Engine> g_fallback;
 }  // namespace
 
 Engine::Engine()
@@ -32,13 +32,14 @@ Engine::~Engine() {
   tweens_->clear();
   routines_->clear();
   scenes_.reset();
+  while (!services_.empty()) services_.pop_back();
   g_current = outer == this ? previous_ : outer;
 }
 
 Engine& Engine::current() {
   if (!g_current) {
-    g_fallback = std::make_unique<Engine>();
-    log::debug("Created a default engine");
+    log::error("No engine exists: create an engine::Engine before objects, components or systems");
+    throw std::logic_error("no engine::Engine exists");
   }
   return *g_current;
 }
@@ -201,6 +202,8 @@ void Engine::runFixedSteps() {
 
 void Engine::frame(float frameSeconds) {
   Clock& c = *clock_;
+  Engine* outer = g_current;
+  g_current = this;  // objects created during the frame belong to this engine
   inFrame_ = true;
   float dt = std::clamp(frameSeconds, 0.f, c.maximumDeltaTime);
   ++c.frameCount;
@@ -248,6 +251,7 @@ void Engine::frame(float frameSeconds) {
   }
   for (EngineSystem* s : systems_) s->endOfFrame();
   inFrame_ = false;
+  g_current = outer;
 }
 
 }  // namespace engine

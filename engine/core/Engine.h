@@ -13,6 +13,7 @@
 //   8. objects and components destroyed during the frame are removed; due scene loads happen.
 #include <cstdint>
 #include <memory>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -46,8 +47,27 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static Engine& current();  // the most recently created live engine (created on demand)
+  // The engine whose frame is running, else the most recently created live one. Objects, systems
+  // and services belong to the engine current when they are created; with none, this is an error.
+  static Engine& current();
   static bool exists();
+
+  // Engine-owned world state (the lists of live cameras, lights, bodies, canvases, …): one T per
+  // engine, default-constructed on first use, destroyed after the scenes in reverse order of creation.
+  template <typename T>
+  T& service() {
+    if (T* s = findService<T>()) return *s;
+    auto holder = std::make_unique<ServiceHolder<T>>();
+    T& ref = holder->value;
+    services_.push_back(Service{std::type_index(typeid(T)), std::move(holder)});
+    return ref;
+  }
+  template <typename T>
+  T* findService() const {
+    for (const Service& s : services_)
+      if (s.type == std::type_index(typeid(T))) return &static_cast<ServiceHolder<T>*>(s.holder.get())->value;
+    return nullptr;
+  }
 
   void addSystem(EngineSystem* system);
   void removeSystem(EngineSystem* system);
@@ -81,6 +101,18 @@ class Engine {
   void destroyNow(GameObject* go);  // immediate removal (scene unload)
 
  private:
+  struct ServiceBase {
+    virtual ~ServiceBase() = default;
+  };
+  template <typename T>
+  struct ServiceHolder final : ServiceBase {
+    T value;
+  };
+  struct Service {
+    std::type_index type;
+    std::unique_ptr<ServiceBase> holder;
+  };
+
   void runFixedSteps();
   void processDestroys();
 
@@ -99,6 +131,7 @@ class Engine {
   bool inFrame_ = false;
   bool quitRequested_ = false;
   Engine* previous_ = nullptr;
+  std::vector<Service> services_;
 };
 
 }  // namespace engine

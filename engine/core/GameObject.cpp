@@ -113,8 +113,14 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   components_.push_back(std::move(c));
   if (activeInHierarchy_) {
     std::vector<Component*> batch{raw};
-    Engine::current().activate(batch);
+    engine().activate(batch);
   }
+}
+
+Component* detail::attachComponent(GameObject& object, std::unique_ptr<Component> component) {
+  Component* raw = component.get();
+  object.attach(std::move(component));
+  return raw;
 }
 
 Component* GameObject::getComponentByName(std::string_view typeName) const {

@@ -100,6 +100,7 @@ class GameObject final : public Object {
   friend class Engine;
   friend class Scene;
   friend class SceneManager;
+  friend Component* detail::attachComponent(GameObject&, std::unique_ptr<Component>);
   GameObject(std::string name);
   void attach(std::unique_ptr<Component> c);
   template <typename T>

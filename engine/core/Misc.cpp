@@ -6,7 +6,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Inspect.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -96,19 +95,6 @@ void Screen::set(int w, int h, float dpi) {
   screen().dpi = dpi > 0 ? dpi : 1.f;
 }
 void Screen::setFullScreenFlag(bool f) { screen().fullscreen = f; }
-
-// ---- Inspect
-static std::map<std::string, Inspect::StaticsWriter, std::less<>>& staticsTable() {
-  static std::map<std::string, Inspect::StaticsWriter, std::less<>> t;
-  return t;
-}
-void Inspect::registerStatics(std::string className, StaticsWriter writer) {
-  staticsTable()[std::move(className)] = std::move(writer);
-}
-const Inspect::StaticsWriter* Inspect::statics(std::string_view className) {
-  auto it = staticsTable().find(className);
-  return it == staticsTable().end() ? nullptr : &it->second;
-}
 
 // ---- Resources
 namespace {

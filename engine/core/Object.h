@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class Engine;
+
 class Object {
  public:
   Object();
@@ -15,6 +17,8 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   std::uint64_t instanceId() const { return id_; }
+  // The engine this object was created in (Engine::current() at the time).
+  Engine& engine() const { return *engine_; }
   // Set once destroy() was asked for; the object is removed at the end of the frame.
   bool destroyRequested() const { return destroyRequested_; }
 
@@ -27,6 +31,7 @@ class Object {
   template <typename T>
   friend class Ref;
   std::uint64_t id_;
+  Engine* engine_;
   std::shared_ptr<int> alive_;
 };
 

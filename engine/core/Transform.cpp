@@ -1,14 +1,11 @@
 #include "engine/core/Transform.h"
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
-
-static nlohmann::json vec(const Vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
 
 void Transform::markDirty() {
   dirty_ = true;
@@ -235,12 +232,13 @@ void Transform::detachChildren() {
   while (childCount() > 0) child(0)->setParent(nullptr, true);
 }
 
-void Transform::inspect(nlohmann::json& out) const {
-  out["position"] = vec(position());
-  out["localPosition"] = vec(localPosition_);
-  out["eulerAngles"] = vec(eulerAngles());
-  out["localEulerAngles"] = vec(localEulerAngles());
-  out["localScale"] = vec(localScale_);
+// A transform is always enabled: its table leaves out the base's `enabled`.
+void Transform::describe(Fields& f) {
+  f.observe("position", &Transform::position, "m");
+  f.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition, "m");
+  f.observe("eulerAngles", &Transform::eulerAngles, "deg");
+  f.property("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles, "deg");
+  f.property("localScale", &Transform::localScale, &Transform::setLocalScale);
 }
 
 }  // namespace engine

@@ -14,6 +14,8 @@ enum class Space { World, Self };
 class Transform final : public Component {
   ENGINE_COMPONENT(Transform)
  public:
+  static void describe(Fields& f);
+
   // Local pose, relative to the parent.
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
@@ -72,8 +74,6 @@ class Transform final : public Component {
   // Increases whenever the world pose of this transform may have changed (its own or an ancestor's
   // change). Systems that mirror poses (physics) compare it to detect teleports.
   std::uint64_t version() const { return version_; }
-
-  void inspect(nlohmann::json& out) const override;
 
  private:
   friend class GameObject;

@@ -11,7 +11,7 @@ class BoxCollider final : public Collider {
   void setCenter(const Vec3& c);
   const Vec3& size() const { return size_; }
   void setSize(const Vec3& s);
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   std::unique_ptr<btCollisionShape> buildShape(const Vec3& scale) const override;

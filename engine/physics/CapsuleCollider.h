@@ -17,7 +17,7 @@ class CapsuleCollider final : public Collider {
   void setHeight(float h);
   int direction() const { return direction_; }
   void setDirection(int axis);
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   std::unique_ptr<btCollisionShape> buildShape(const Vec3& scale) const override;

@@ -1,5 +1,7 @@
 #include "engine/physics/Collider.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -103,13 +105,15 @@ Bounds Collider::bounds() const {
   return Bounds::fromMinMax(bt::vec(mn), bt::vec(mx));
 }
 
-void Collider::inspect(nlohmann::json& out) const {
-  Component::inspect(out);
-  out["isTrigger"] = isTrigger_;
-  out["friction"] = material_.friction;
-  out["bounciness"] = material_.bounciness;
-  Rigidbody* rb = attachedRigidbody();
-  out["attachedRigidbody"] = rb ? nlohmann::json(rb->gameObject().path()) : nlohmann::json(nullptr);
+void Collider::describe(Fields& f) {
+  Component::describe(f);
+  f.property("isTrigger", &Collider::isTrigger, &Collider::setIsTrigger);
+  f.property("friction", &Collider::friction, &Collider::setFriction);
+  f.property("bounciness", &Collider::bounciness, &Collider::setBounciness);
+  f.observe<Collider>("attachedRigidbody", [](const Collider& c) {
+    Rigidbody* rb = c.attachedRigidbody();
+    return rb ? nlohmann::json(rb->gameObject().path()) : nlohmann::json(nullptr);
+  });
 }
 
 }  // namespace engine

@@ -45,7 +45,7 @@ class Collider : public Component {
   // World-space box around the collider.
   Bounds bounds() const;
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   Collider();

@@ -4,6 +4,7 @@
 // a step exceeds breakForce / breakTorque it breaks: it leaves the simulation, raises `jointBroken`
 // and calls onJointBreak on behaviours of its object that implement IJointBreakListener, then the
 // component is destroyed.
+#include "engine/core/Enums.h"
 #include <cmath>
 #include <memory>
 
@@ -78,7 +79,7 @@ class ConfigurableJoint final : public Component {
 
   Event<float> jointBroken;  // carries breakForce
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;
@@ -110,3 +111,6 @@ class ConfigurableJoint final : public Component {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::ConfigurableJointMotion, {engine::ConfigurableJointMotion::Locked, "Locked"},
+                  {engine::ConfigurableJointMotion::Limited, "Limited"}, {engine::ConfigurableJointMotion::Free, "Free"})

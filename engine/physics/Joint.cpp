@@ -1,4 +1,6 @@
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
+#include "engine/core/Fields.h"
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -83,17 +85,17 @@ void ConfigurableJoint::applyLimits() {
   constraint_->getRigidBodyB().activate(true);
 }
 
-void ConfigurableJoint::inspect(nlohmann::json& out) const {
-  Component::inspect(out);
-  out["xMotion"] = motionName(motion_[0]);
-  out["yMotion"] = motionName(motion_[1]);
-  out["zMotion"] = motionName(motion_[2]);
-  out["angularXMotion"] = motionName(motion_[3]);
-  out["angularYMotion"] = motionName(motion_[4]);
-  out["angularZMotion"] = motionName(motion_[5]);
-  out["breakForce"] = std::isfinite(breakForce_) ? nlohmann::json(breakForce_) : nlohmann::json("Infinity");
-  out["breakTorque"] = std::isfinite(breakTorque_) ? nlohmann::json(breakTorque_) : nlohmann::json("Infinity");
-  out["broken"] = broken_;
+void ConfigurableJoint::describe(Fields& f) {
+  Component::describe(f);
+  f.property("xMotion", &ConfigurableJoint::xMotion, &ConfigurableJoint::setXMotion);
+  f.property("yMotion", &ConfigurableJoint::yMotion, &ConfigurableJoint::setYMotion);
+  f.property("zMotion", &ConfigurableJoint::zMotion, &ConfigurableJoint::setZMotion);
+  f.property("angularXMotion", &ConfigurableJoint::angularXMotion, &ConfigurableJoint::setAngularXMotion);
+  f.property("angularYMotion", &ConfigurableJoint::angularYMotion, &ConfigurableJoint::setAngularYMotion);
+  f.property("angularZMotion", &ConfigurableJoint::angularZMotion, &ConfigurableJoint::setAngularZMotion);
+  f.property("breakForce", &ConfigurableJoint::breakForce, &ConfigurableJoint::setBreakForce, "N");
+  f.property("breakTorque", &ConfigurableJoint::breakTorque, &ConfigurableJoint::setBreakTorque, "N·m");
+  f.observe("broken", &ConfigurableJoint::broken_);
 }
 
 }  // namespace engine

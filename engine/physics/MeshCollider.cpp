@@ -1,5 +1,7 @@
 #include "engine/physics/MeshCollider.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -165,10 +167,10 @@ Vec3 MeshCollider::centroidInShape(const Vec3& scale) const {
   return (mn + mx) * 0.5f;
 }
 
-void MeshCollider::inspect(nlohmann::json& out) const {
-  Collider::inspect(out);
-  out["convex"] = convex_;
-  out["triangles"] = triangleCount();
+void MeshCollider::describe(Fields& f) {
+  Collider::describe(f);
+  f.property("convex", &MeshCollider::convex, &MeshCollider::setConvex);
+  f.observe("triangles", &MeshCollider::triangleCount);
 }
 
 }  // namespace engine

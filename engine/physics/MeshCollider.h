@@ -22,7 +22,7 @@ class MeshCollider final : public Collider {
   int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
   bool convex() const { return convex_; }
   void setConvex(bool convex);
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   std::unique_ptr<btCollisionShape> buildShape(const Vec3& scale) const override;

@@ -1,5 +1,7 @@
 #include "engine/physics/Rigidbody.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -263,17 +265,18 @@ void Rigidbody::moveRotation(const Quat& rotation) {
   wakeIfSimulated();
 }
 
-void Rigidbody::inspect(nlohmann::json& out) const {
-  Component::inspect(out);
-  out["velocity"] = jvec(velocity());
-  out["angularVelocity"] = jvec(angularVelocity());
-  out["mass"] = mass_;
-  out["drag"] = drag_;
-  out["angularDrag"] = angularDrag_;
-  out["isKinematic"] = isKinematic_;
-  out["useGravity"] = useGravity_;
-  out["constraints"] = constraints_;
-  out["isSleeping"] = isSleeping();
+void Rigidbody::describe(Fields& f) {
+  Component::describe(f);
+  f.observe("velocity", &Rigidbody::velocity, "m/s");
+  f.observe("angularVelocity", &Rigidbody::angularVelocity, "rad/s");
+  f.property("mass", &Rigidbody::mass, &Rigidbody::setMass, "kg");
+  f.property("drag", &Rigidbody::drag, &Rigidbody::setDrag, "1/s");
+  f.property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::setAngularDrag, "1/s");
+  f.property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::setIsKinematic);
+  f.property("useGravity", &Rigidbody::useGravity, &Rigidbody::setUseGravity);
+  f.property("constraints", &Rigidbody::constraints, &Rigidbody::setConstraints);
+  f.property("maxAngularVelocity", &Rigidbody::maxAngularVelocity, &Rigidbody::setMaxAngularVelocity, "rad/s");
+  f.observe("isSleeping", &Rigidbody::isSleeping);
 }
 
 }  // namespace engine

@@ -71,7 +71,7 @@ class Rigidbody final : public Component {
   void movePosition(const Vec3& position);
   void moveRotation(const Quat& rotation);
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;

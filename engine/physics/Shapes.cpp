@@ -1,6 +1,8 @@
 // Box, sphere and capsule colliders.
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Fields.h"
+
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -43,10 +45,10 @@ float BoxCollider::volume(const Vec3& scale) const {
   return s.x * s.y * s.z;
 }
 
-void BoxCollider::inspect(nlohmann::json& out) const {
-  Collider::inspect(out);
-  out["center"] = jvec(center_);
-  out["size"] = jvec(size_);
+void BoxCollider::describe(Fields& f) {
+  Collider::describe(f);
+  f.property("center", &BoxCollider::center, &BoxCollider::setCenter, "m");
+  f.property("size", &BoxCollider::size, &BoxCollider::setSize, "m");
 }
 
 // Sphere.
@@ -80,10 +82,10 @@ float SphereCollider::volume(const Vec3& scale) const {
   return 4.f / 3.f * Mathf::PI * r * r * r;
 }
 
-void SphereCollider::inspect(nlohmann::json& out) const {
-  Collider::inspect(out);
-  out["center"] = jvec(center_);
-  out["radius"] = radius_;
+void SphereCollider::describe(Fields& f) {
+  Collider::describe(f);
+  f.property("center", &SphereCollider::center, &SphereCollider::setCenter, "m");
+  f.property("radius", &SphereCollider::radius, &SphereCollider::setRadius, "m");
 }
 
 // Capsule.
@@ -141,12 +143,12 @@ float CapsuleCollider::volume(const Vec3& scale) const {
   return Mathf::PI * r * r * (2.f * hs) + 4.f / 3.f * Mathf::PI * r * r * r;
 }
 
-void CapsuleCollider::inspect(nlohmann::json& out) const {
-  Collider::inspect(out);
-  out["center"] = jvec(center_);
-  out["radius"] = radius_;
-  out["height"] = height_;
-  out["direction"] = direction_;
+void CapsuleCollider::describe(Fields& f) {
+  Collider::describe(f);
+  f.property("center", &CapsuleCollider::center, &CapsuleCollider::setCenter, "m");
+  f.property("radius", &CapsuleCollider::radius, &CapsuleCollider::setRadius, "m");
+  f.property("height", &CapsuleCollider::height, &CapsuleCollider::setHeight, "m");
+  f.property("direction", &CapsuleCollider::direction, &CapsuleCollider::setDirection);
 }
 
 }  // namespace engine

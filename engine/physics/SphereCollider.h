@@ -11,7 +11,7 @@ class SphereCollider final : public Collider {
   void setCenter(const Vec3& c);
   float radius() const { return radius_; }
   void setRadius(float r);
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   std::unique_ptr<btCollisionShape> buildShape(const Vec3& scale) const override;

@@ -1,6 +1,8 @@
 // Ray-cast wheels: suspension, tyre friction against slip, and the wheel's own spin.
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Fields.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/PhysicsInternal.h"
@@ -86,15 +88,18 @@ void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
   rotation = glm::normalize(t.rotation() * angleAxis(steerAngle, Vec3(0, 1, 0)) * angleAxis(spinAngle_, Vec3(1, 0, 0)));
 }
 
-void WheelCollider::inspect(nlohmann::json& out) const {
-  Component::inspect(out);
-  out["radius"] = radius;
-  out["suspensionDistance"] = suspensionDistance;
-  out["motorTorque"] = motorTorque;
-  out["brakeTorque"] = brakeTorque;
-  out["steerAngle"] = steerAngle;
-  out["isGrounded"] = grounded_;
-  out["rpm"] = rpm();
+void WheelCollider::describe(Fields& f) {
+  Component::describe(f);
+  f.field("radius", &WheelCollider::radius, "m");
+  f.field("mass", &WheelCollider::mass, "kg");
+  f.field("suspensionDistance", &WheelCollider::suspensionDistance, "m");
+  f.field("forceAppPointDistance", &WheelCollider::forceAppPointDistance, "m");
+  f.field("wheelDampingRate", &WheelCollider::wheelDampingRate, "N·m·s/rad");
+  f.field("motorTorque", &WheelCollider::motorTorque, "N·m");
+  f.field("brakeTorque", &WheelCollider::brakeTorque, "N·m");
+  f.field("steerAngle", &WheelCollider::steerAngle, "deg");
+  f.observe("isGrounded", &WheelCollider::grounded_);
+  f.observe("rpm", &WheelCollider::rpm);
 }
 
 // Solver.

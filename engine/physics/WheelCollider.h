@@ -75,7 +75,7 @@ class WheelCollider final : public Component {
   void getWorldPose(Vec3& position, Quat& rotation) const;
   Rigidbody* attachedRigidbody() const;
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;

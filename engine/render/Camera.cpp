@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -105,17 +107,15 @@ bool Camera::seesLayer(int layer) const {
   return layer >= 0 && layer < 32 && (cullingMask & (1u << static_cast<unsigned>(layer))) != 0;
 }
 
-void Camera::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["fieldOfView"] = fieldOfView;
-  out["nearClipPlane"] = nearClipPlane;
-  out["farClipPlane"] = farClipPlane;
-  out["cullingMask"] = cullingMask;
-  out["depth"] = depth;
-  out["layerCullSpherical"] = layerCullSpherical;
-  nlohmann::json d = nlohmann::json::array();
-  for (float v : layerCullDistances) d.push_back(v);
-  out["layerCullDistances"] = d;
+void Camera::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("fieldOfView", &Camera::fieldOfView, "deg");
+  f.field("nearClipPlane", &Camera::nearClipPlane, "m");
+  f.field("farClipPlane", &Camera::farClipPlane, "m");
+  f.field("cullingMask", &Camera::cullingMask);
+  f.field("depth", &Camera::depth);
+  f.field("layerCullSpherical", &Camera::layerCullSpherical);
+  f.field("layerCullDistances", &Camera::layerCullDistances, "m");
 }
 
 }  // namespace engine

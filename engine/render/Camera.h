@@ -54,7 +54,7 @@ class Camera : public Behaviour {
   // World direction through a screen pixel, scaled so that its component along forward is 1.
   Vec3 viewDirectionThrough(const Vec2& screen) const;
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;

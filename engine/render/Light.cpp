@@ -1,5 +1,7 @@
 #include "engine/render/Light.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -30,11 +32,11 @@ Light* Light::sun() {
   return nullptr;
 }
 
-void Light::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["intensity"] = intensity;
-  out["color"] = {color.r, color.g, color.b, color.a};
-  out["shadows"] = shadows == LightShadows::None ? "None" : shadows == LightShadows::Hard ? "Hard" : "Soft";
+void Light::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("intensity", &Light::intensity);
+  f.field("color", &Light::color);
+  f.field("shadows", &Light::shadows);
 }
 
 }  // namespace engine

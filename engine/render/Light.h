@@ -1,6 +1,7 @@
 #pragma once
 // Lights. The directional sun lights the scene from its transform's forward axis and casts shadows
 // through one shadow map fitted around the main camera's view.
+#include "engine/core/Enums.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 
@@ -28,7 +29,7 @@ class Light : public Behaviour {
   // RenderSettings::sun when set and enabled, else the first enabled directional light; or nullptr.
   static Light* sun();
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;
@@ -36,3 +37,6 @@ class Light : public Behaviour {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::LightShadows, {engine::LightShadows::None, "None"}, {engine::LightShadows::Hard, "Hard"},
+                  {engine::LightShadows::Soft, "Soft"})

@@ -1,5 +1,7 @@
 #include "engine/render/LineRenderer.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -51,10 +53,10 @@ Bounds LineRenderer::worldBounds() const {
   return b;
 }
 
-void LineRenderer::inspect(nlohmann::json& out) const {
-  RendererComponent::inspect(out);
-  out["positionCount"] = positionCount();
-  out["useWorldSpace"] = useWorldSpace;
+void LineRenderer::describe(Fields& f) {
+  RendererComponent::describe(f);
+  f.observe("positionCount", &LineRenderer::positionCount);
+  f.field("useWorldSpace", &LineRenderer::useWorldSpace);
 }
 
 }  // namespace engine

@@ -39,7 +39,7 @@ class LineRenderer : public RendererComponent {
   RenderKind kind() const override { return RenderKind::Line; }
   Bounds worldBounds() const override;
   bool hasGeometry() const override { return positions_.size() >= 2; }
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  private:
   std::vector<Vec3> positions_;

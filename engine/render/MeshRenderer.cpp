@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -11,9 +13,9 @@ Bounds MeshRenderer::worldBounds() const {
   return mesh->bounds().transformed(transform().localToWorldMatrix());
 }
 
-void MeshRenderer::inspect(nlohmann::json& out) const {
-  RendererComponent::inspect(out);
-  out["mesh"] = mesh ? mesh->name : "";
+void MeshRenderer::describe(Fields& f) {
+  RendererComponent::describe(f);
+  f.field("mesh", &MeshRenderer::mesh);
 }
 
 }  // namespace engine

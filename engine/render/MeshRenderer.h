@@ -20,7 +20,7 @@ class MeshRenderer : public RendererComponent {
   RenderKind kind() const override { return RenderKind::Mesh; }
   Bounds worldBounds() const override;
   bool hasGeometry() const override { return mesh && !mesh->indices.empty(); }
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/render/ParticleSystem.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -196,13 +198,13 @@ Bounds ParticleSystem::worldBounds() const {
   return b;
 }
 
-void ParticleSystem::inspect(nlohmann::json& out) const {
-  RendererComponent::inspect(out);
-  out["isPlaying"] = playing_;
-  out["isEmitting"] = isEmitting();
-  out["particleCount"] = particleCount();
-  out["emissionEnabled"] = emissionEnabled;
-  out["rateOverTime"] = rateOverTime;
+void ParticleSystem::describe(Fields& f) {
+  RendererComponent::describe(f);
+  f.observe("isPlaying", &ParticleSystem::isPlaying);
+  f.observe("isEmitting", &ParticleSystem::isEmitting);
+  f.observe("particleCount", &ParticleSystem::particleCount);
+  f.field("emissionEnabled", &ParticleSystem::emissionEnabled);
+  f.field("rateOverTime", &ParticleSystem::rateOverTime, "1/s");
 }
 
 }  // namespace engine

@@ -90,7 +90,7 @@ class ParticleSystem : public RendererComponent {
   RenderKind kind() const override { return RenderKind::Particles; }
   Bounds worldBounds() const override;
   bool hasGeometry() const override { return !particles_.empty(); }
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;

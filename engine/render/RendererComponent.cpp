@@ -1,5 +1,7 @@
 #include "engine/render/RendererComponent.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -44,13 +46,11 @@ Material* RendererComponent::material() {
 
 int RendererComponent::layer() const { return gameObject().layer(); }
 
-void RendererComponent::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  nlohmann::json mats = nlohmann::json::array();
-  for (auto& m : sharedMaterials) mats.push_back(m ? nlohmann::json(m->name) : nlohmann::json());
-  out["materials"] = mats;
-  out["castShadows"] = castShadows;
-  out["receiveShadows"] = receiveShadows;
+void RendererComponent::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("materials", &RendererComponent::sharedMaterials);
+  f.field("castShadows", &RendererComponent::castShadows);
+  f.field("receiveShadows", &RendererComponent::receiveShadows);
 }
 
 }  // namespace engine

@@ -42,7 +42,7 @@ class RendererComponent : public Behaviour {
   // Enabled renderers on active objects, in the order they were enabled.
   static const std::vector<RendererComponent*>& active();
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;

@@ -1,5 +1,7 @@
 #include "engine/render/TrailRenderer.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -42,11 +44,11 @@ Bounds TrailRenderer::worldBounds() const {
   return b;
 }
 
-void TrailRenderer::inspect(nlohmann::json& out) const {
-  RendererComponent::inspect(out);
-  out["emitting"] = emitting;
-  out["time"] = time;
-  out["positionCount"] = positionCount();
+void TrailRenderer::describe(Fields& f) {
+  RendererComponent::describe(f);
+  f.field("emitting", &TrailRenderer::emitting);
+  f.field("time", &TrailRenderer::time, "s");
+  f.observe("positionCount", &TrailRenderer::positionCount);
 }
 
 }  // namespace engine

@@ -34,7 +34,7 @@ class TrailRenderer : public RendererComponent {
   RenderKind kind() const override { return RenderKind::Trail; }
   Bounds worldBounds() const override;
   bool hasGeometry() const override { return points_.size() >= 2; }
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;

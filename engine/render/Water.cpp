@@ -1,5 +1,7 @@
 #include "engine/render/Water.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -50,11 +52,11 @@ Bounds Water::worldBounds() const {
   return local.transformed(transform().localToWorldMatrix());
 }
 
-void Water::inspect(nlohmann::json& out) const {
-  RendererComponent::inspect(out);
-  out["waveHeight"] = waveHeight;
-  out["waveLength"] = waveLength;
-  out["waveSpeed"] = waveSpeed;
+void Water::describe(Fields& f) {
+  RendererComponent::describe(f);
+  f.field("waveHeight", &Water::waveHeight, "m");
+  f.field("waveLength", &Water::waveLength, "m");
+  f.field("waveSpeed", &Water::waveSpeed, "m/s");
 }
 
 }  // namespace engine

@@ -39,7 +39,7 @@ class Water : public RendererComponent {
 
   RenderKind kind() const override { return RenderKind::Water; }
   Bounds worldBounds() const override;
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  private:
   mutable std::shared_ptr<Mesh> mesh_;

@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/runtime/DataDirectory.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/runtime/GameClock.h"
 #include "engine/runtime/SystemStack.h"
 #include "engine/runtime/WindowFrontend.h"
@@ -186,6 +187,7 @@ int Runtime::run(const std::function<void()>& registerScenes) {
   installStopSignals();
   s.prepare();
 
+  registerEngineComponents();
   if (registerScenes) registerScenes();
   SceneManager& scenes = s.engine->scenes();
   if (s.o.startScene >= scenes.sceneCountInBuildSettings()) {

@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -51,10 +53,10 @@ float Canvas::rootScaleFactor(Vec2 screen) {
 
 float Canvas::effectiveScaleFactor() { return rootCanvas()->rootScaleFactor(ui_detail::screenSize()); }
 
-void Canvas::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["sortingOrder"] = sortingOrder;
-  out["overrideSorting"] = overrideSorting;
+void Canvas::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("sortingOrder", &Canvas::sortingOrder);
+  f.field("overrideSorting", &Canvas::overrideSorting);
 }
 
 float CanvasScaler::computeScaleFactor(Vec2 screen) const {
@@ -75,17 +77,17 @@ float CanvasScaler::computeScaleFactor(Vec2 screen) const {
   return 1.f;
 }
 
-void CanvasScaler::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["matchWidthOrHeight"] = matchWidthOrHeight;
-  out["referenceResolution"] = nlohmann::json::array({referenceResolution.x, referenceResolution.y});
+void CanvasScaler::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+  f.field("referenceResolution", &CanvasScaler::referenceResolution, "px");
 }
 
-void CanvasGroup::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["alpha"] = alpha;
-  out["interactable"] = interactable;
-  out["blocksRaycasts"] = blocksRaycasts;
+void CanvasGroup::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("alpha", &CanvasGroup::alpha);
+  f.field("interactable", &CanvasGroup::interactable);
+  f.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 }
 
 GroupState groupStateOf(RectTransform& rt) {

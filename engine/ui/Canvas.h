@@ -28,7 +28,7 @@ class Canvas final : public Behaviour, ui_detail::Tracked {
   // Active and enabled canvases, in the order they were enabled.
   static const std::vector<Canvas*>& all();
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void awake() override;

@@ -14,7 +14,7 @@ class CanvasGroup final : public Behaviour, ui_detail::Tracked {
   bool blocksRaycasts = true;  // false: graphics below are not hit
   bool ignoreParentGroups = false;
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void awake() override { RectTransform::ensure(gameObject()); }

@@ -20,7 +20,7 @@ class CanvasScaler final : public Behaviour, ui_detail::Tracked {
   // Pixels per canvas unit for a screen of this size (pixels).
   float computeScaleFactor(Vec2 screen) const;
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -16,10 +18,10 @@ bool Graphic::hitTest(Vec2 local) {
   return rt && rt->cachedRect().contains(local);
 }
 
-void Graphic::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["color"] = uijson::color(color);
-  out["raycastTarget"] = raycastTarget;
+void Graphic::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("color", &Graphic::color);
+  f.field("raycastTarget", &Graphic::raycastTarget);
 }
 
 }  // namespace engine

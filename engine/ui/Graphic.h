@@ -34,7 +34,7 @@ class Graphic : public Behaviour, ui_detail::Tracked {
   // Whether a point in local rect space hits this graphic (default: inside the rect).
   virtual bool hitTest(Vec2 local);
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void awake() override;

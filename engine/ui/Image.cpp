@@ -1,5 +1,7 @@
 #include "engine/ui/Image.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -205,12 +207,11 @@ float Image::layoutPreferredHeight() {
   return sprite.size.y / std::max(sprite.pixelsPerUnit, 1e-6f);
 }
 
-void Image::inspect(nlohmann::json& out) const {
-  Graphic::inspect(out);
-  out["fillAmount"] = fillAmount;
-  static const char* kTypes[] = {"Simple", "Sliced", "Filled"};
-  out["type"] = kTypes[static_cast<int>(type)];
-  out["preserveAspect"] = preserveAspect;
+void Image::describe(Fields& f) {
+  Graphic::describe(f);
+  f.field("fillAmount", &Image::fillAmount);
+  f.field("type", &Image::type);
+  f.field("preserveAspect", &Image::preserveAspect);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // A coloured, optionally textured rectangle: simple, nine-sliced, or filled (horizontal, vertical
 // or radial bars and timers).
+#include "engine/core/Enums.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutElement.h"
 
@@ -35,7 +36,7 @@ class Image : public Graphic, public ILayoutElement {
   float layoutPreferredWidth() override;
   float layoutPreferredHeight() override;
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
   // Geometry for a rect without a component (tests, custom graphics).
   static void populateSimple(UiMesh& mesh, const Rect& r, const Sprite& sprite, const Color& c);
@@ -46,3 +47,6 @@ class Image : public Graphic, public ILayoutElement {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::ImageType, {engine::ImageType::Simple, "Simple"}, {engine::ImageType::Sliced, "Sliced"},
+                  {engine::ImageType::Filled, "Filled"})

@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -306,14 +308,14 @@ void RectTransform::setAsLastSibling() { transform().setAsLastSibling(); }
 void RectTransform::setAsFirstSibling() { transform().setAsFirstSibling(); }
 void RectTransform::setSiblingIndex(int index) { transform().setSiblingIndex(index); }
 
-void RectTransform::inspect(nlohmann::json& out) const {
-  Component::inspect(out);
-  out["anchorMin"] = uijson::vec(anchorMin);
-  out["anchorMax"] = uijson::vec(anchorMax);
-  out["pivot"] = uijson::vec(pivot);
-  out["anchoredPosition"] = uijson::vec(anchoredPosition);
-  out["sizeDelta"] = uijson::vec(sizeDelta);
-  out["rect"] = uijson::rect(rect_);
+void RectTransform::describe(Fields& f) {
+  Component::describe(f);
+  f.field("anchorMin", &RectTransform::anchorMin);
+  f.field("anchorMax", &RectTransform::anchorMax);
+  f.field("pivot", &RectTransform::pivot);
+  f.field("anchoredPosition", &RectTransform::anchoredPosition, "px");
+  f.field("sizeDelta", &RectTransform::sizeDelta, "px");
+  f.computed<RectTransform>("rect", [](const RectTransform& r) { return uijson::rect(r.rect_); });
 }
 
 }  // namespace engine

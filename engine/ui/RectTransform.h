@@ -103,7 +103,7 @@ class RectTransform final : public Component, ui_detail::Tracked {
   Canvas* canvas();      // the nearest canvas on this object or an ancestor
   Canvas* rootCanvas();  // the outermost one
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
   // Layout plumbing (UiSystem, layout groups, fitters).
   struct Satellites {

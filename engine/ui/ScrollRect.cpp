@@ -1,5 +1,7 @@
 #include "engine/ui/ScrollRect.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -227,11 +229,11 @@ void ScrollRect::onDestroy() {
   boundH_ = boundV_ = nullptr;
 }
 
-void ScrollRect::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["horizontal"] = horizontal;
-  out["vertical"] = vertical;
-  out["velocity"] = uijson::vec(velocity);
+void ScrollRect::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("horizontal", &ScrollRect::horizontal);
+  f.field("vertical", &ScrollRect::vertical);
+  f.field("velocity", &ScrollRect::velocity, "px/s");
 }
 
 }  // namespace engine

@@ -50,7 +50,7 @@ class ScrollRect final : public Behaviour,
   void onDrag(PointerEventData& e) override;
   void onEndDrag(PointerEventData& e) override;
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void awake() override { RectTransform::ensure(gameObject()); }

@@ -1,5 +1,7 @@
 #include "engine/ui/Scrollbar.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -92,10 +94,10 @@ void Scrollbar::onDrag(PointerEventData& e) {
   if (isInteractable()) moveHandleTo(e);
 }
 
-void Scrollbar::inspect(nlohmann::json& out) const {
-  Selectable::inspect(out);
-  out["value"] = value_;
-  out["size"] = size_;
+void Scrollbar::describe(Fields& f) {
+  Selectable::describe(f);
+  f.property("value", &Scrollbar::value, &Scrollbar::setValue);
+  f.property("size", &Scrollbar::size, &Scrollbar::setSize);
 }
 
 }  // namespace engine

@@ -26,7 +26,7 @@ class Scrollbar final : public Selectable, public IBeginDragHandler, public IDra
   void onDrag(PointerEventData& e) override;
   void onInitializePotentialDrag(PointerEventData& e) override { e.useDragThreshold = false; }
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;

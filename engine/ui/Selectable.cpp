@@ -1,5 +1,7 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -88,9 +90,9 @@ void Selectable::onPointerExit(PointerEventData&) {
   applyTransition(false);
 }
 
-void Selectable::inspect(nlohmann::json& out) const {
-  Behaviour::inspect(out);
-  out["interactable"] = interactable;
+void Selectable::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("interactable", &Selectable::interactable);
 }
 
 }  // namespace engine

@@ -43,7 +43,7 @@ class Selectable : public Behaviour,
   void onPointerEnter(PointerEventData& e) override;
   void onPointerExit(PointerEventData& e) override;
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void awake() override;

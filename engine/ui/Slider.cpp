@@ -1,5 +1,7 @@
 #include "engine/ui/Slider.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -96,11 +98,11 @@ void Slider::onDrag(PointerEventData& e) {
   if (isInteractable()) valueFromPointer(e);
 }
 
-void Slider::inspect(nlohmann::json& out) const {
-  Selectable::inspect(out);
-  out["value"] = value_;
-  out["minValue"] = minValue;
-  out["maxValue"] = maxValue;
+void Slider::describe(Fields& f) {
+  Selectable::describe(f);
+  f.property("value", &Slider::value, &Slider::setValue);
+  f.field("minValue", &Slider::minValue);
+  f.field("maxValue", &Slider::maxValue);
 }
 
 }  // namespace engine

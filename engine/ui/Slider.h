@@ -29,7 +29,7 @@ class Slider final : public Selectable, public IDragHandler, public IInitializeP
   void onDrag(PointerEventData& e) override;
   void onInitializePotentialDrag(PointerEventData& e) override { e.useDragThreshold = false; }
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  protected:
   void onEnable() override;

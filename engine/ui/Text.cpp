@@ -1,5 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include "engine/core/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -102,10 +104,10 @@ UiDrawState Text::drawState() {
   return s;
 }
 
-void Text::inspect(nlohmann::json& out) const {
-  Graphic::inspect(out);
-  out["text"] = text;
-  out["fontSize"] = fontSize;
+void Text::describe(Fields& f) {
+  Graphic::describe(f);
+  f.field("text", &Text::text);
+  f.field("fontSize", &Text::fontSize, "px");
 }
 
 }  // namespace engine

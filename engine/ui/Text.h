@@ -44,7 +44,7 @@ class Text : public Graphic, public ILayoutElement {
   float layoutPreferredWidth() override { return preferredWidth(); }
   float layoutPreferredHeight() override { return preferredHeight(); }
 
-  void inspect(nlohmann::json& out) const override;
+  static void describe(Fields& f);
 
  private:
   struct Key {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Fields.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -324,15 +325,13 @@ TEST(AudioSourceInspect, ReportsClipAndState) {
   AudioSystem audio(true);
   auto* s = GameObject::create("src")->addComponent<AudioSource>();
   s->playOnAwake = false;
-  nlohmann::json j = nlohmann::json::object();
-  s->inspect(j);
+  nlohmann::json j = s->componentType().toJson(s);
   EXPECT_TRUE(j["clip"].is_null());
   s->clip = toneClip("Audio/Tone", 1.f);
   s->volume = 0.5f;
   s->loop = true;
   s->play();
-  j = nlohmann::json::object();
-  s->inspect(j);
+  j = s->componentType().toJson(s);
   EXPECT_EQ(j["clip"], "Audio/Tone");
   EXPECT_EQ(j["volume"], 0.5f);
   EXPECT_EQ(j["pitch"], 1.f);
@@ -341,10 +340,7 @@ TEST(AudioSourceInspect, ReportsClipAndState) {
   EXPECT_EQ(j["enabled"], true);
 
   AudioListener::volume = 0.25f;
-  const Inspect::StaticsWriter* statics = Inspect::statics(AudioListener::kTypeName);
-  ASSERT_TRUE(statics);
-  j = nlohmann::json::object();
-  (*statics)(j);
+  j = componentTypeOf<AudioListener>().toJson(nullptr);
   EXPECT_EQ(j["volume"], 0.25f);
   EXPECT_EQ(j["pause"], false);
   AudioListener::volume = 1.f;

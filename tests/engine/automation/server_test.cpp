@@ -46,9 +46,20 @@ class Probe final : public Behaviour {
   ENGINE_COMPONENT(Probe)
  public:
   int value = 7;
-  void inspect(nlohmann::json& out) const override {
-    Behaviour::inspect(out);
-    out["value"] = value;
+  static void describe(Fields& f) {
+    Behaviour::describe(f);
+    f.field("value", &Probe::value);
+  }
+};
+
+// A class with a process-wide counter.
+class Tally final : public Behaviour {
+  ENGINE_COMPONENT(Tally)
+ public:
+  static inline int made = 0;
+  static void describe(Fields& f) {
+    Behaviour::describe(f);
+    f.global("made", &made);
   }
 };
 
@@ -137,8 +148,14 @@ TEST_F(ServerTest, GetByClassNeedsOneInstanceOrStatics) {
   EXPECT_THAT(error(R"({"cmd":"get","component":"Probe"})"), HasSubstr("2 live instances"));
   EXPECT_EQ(send(R"({"cmd":"get","path":"P1","component":"Probe","field":"value"})")["value"], 9);
 
-  Inspect::registerStatics("Probe", [](nlohmann::json& out) { out["made"] = 2; });
-  EXPECT_EQ(send(R"({"cmd":"get","component":"Probe"})")["value"], (json{{"made", 2}}));
+  // Process-wide fields answer without any instance (once the class is registered) and beside several.
+  Tally::made = 2;
+  EXPECT_THAT(error(R"({"cmd":"get","component":"Tally"})"), HasSubstr("no static fields and no live instance"));
+  ComponentRegistry::add<Tally>();
+  EXPECT_EQ(send(R"({"cmd":"get","component":"Tally"})")["value"], (json{{"made", 2}}));
+  GameObject::create("T1")->addComponent<Tally>();
+  GameObject::create("T2")->addComponent<Tally>();
+  EXPECT_EQ(send(R"({"cmd":"get","component":"Tally"})")["value"], (json{{"made", 2}}));
 }
 
 TEST_F(ServerTest, AnswersStaySerialisableWithInvalidUtf8InGameText) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/Fields.h"
 #include "ui_fixture.h"
 
 using namespace engine;
@@ -125,9 +126,7 @@ TEST_F(TextComponent, PreferredSizesAndBestFit) {
   EXPECT_LE(measureLongestWord(*t->font, t->text, size), 200.f);
   EXPECT_LE(t->layout().height, 80.f + 1e-3f);
   // Inspectable as the automation reads it.
-  nlohmann::json j = nlohmann::json::object();
-  t->inspect(j);
-  EXPECT_EQ(j["text"], "COINS 12345");
+  EXPECT_EQ(t->componentType().toJson(t)["text"], "COINS 12345");
 }
 
 TEST_F(TextComponent, GlyphsComeFromTheSdfAtlas) {
