@@ -1,0 +1,14 @@
+#pragma once
+// Wiring of the game code into the app.
+#include <filesystem>
+
+namespace game {
+
+// Registers every game component class with engine::ComponentRegistry (data names them).
+void registerGameComponents();
+
+// Points the local services at the data directory (analytics.jsonl, remote_config.json) and
+// registers their automation commands. Call once the data directory is known, before Init_GA.
+void startGameServices(const std::filesystem::path& dataDirectory);
+
+}  // namespace game
