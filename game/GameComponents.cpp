@@ -3,6 +3,7 @@
 #include "engine/core/Fields.h"
 #include "game/economy/PlayerPrefManager.h"
 #include "game/economy/UserPrefs.h"
+#include "game/feedback/SoundManager.h"
 #include "game/feedback/VibrationManager.h"
 #include "game/services/AnalyticsService.h"
 #include "game/services/FirebaseAnalyticsManager.h"
@@ -18,6 +19,7 @@ void registerGameComponents() {
   ComponentRegistry::add<FirebaseAnalyticsManager>();
   ComponentRegistry::add<FacebookManager>();
   ComponentRegistry::add<VibrationManager>();
+  ComponentRegistry::add<SoundManager>();
 }
 
 void startGameServices(const std::filesystem::path& dataDirectory) {
