@@ -94,10 +94,12 @@ float Camera::cullDistance(int layer) const {
   return d > 0.f ? std::min(d, farClipPlane) : farClipPlane;
 }
 
-bool Camera::culledByDistance(int layer, const Vec3& worldPoint) const {
+bool Camera::culledByDistance(int layer, const Vec3& worldPoint, float scale) const {
   if (layer < 0 || layer >= 32) return false;
   float limit = layerCullDistances[static_cast<std::size_t>(layer)];
+  if (limit <= 0.f && scale < 1.f) limit = farClipPlane;
   if (limit <= 0.f) return false;
+  limit *= scale;
   Vec3 d = worldPoint - transform().position();
   float distance = layerCullSpherical ? glm::length(d) : glm::dot(d, transform().forward());
   return distance > limit;

@@ -46,8 +46,9 @@ class Camera : public Behaviour {
   Ray screenPointToRay(const Vec2& screen) const;
   // Screen pixels + distance in front (z, m) to a world point.
   Vec3 screenToWorldPoint(const Vec3& screen) const;
-  // Whether a layer at this distance is culled by the per-layer distances.
-  bool culledByDistance(int layer, const Vec3& worldPoint) const;
+  // Whether a layer at this distance is culled by the per-layer distances, scaled by `scale`; below 1
+  // the far plane counts as the distance of a layer without its own.
+  bool culledByDistance(int layer, const Vec3& worldPoint, float scale = 1.f) const;
   // Draw distance of a layer: its cull distance when set, else farClipPlane (m).
   float cullDistance(int layer) const;
   bool seesLayer(int layer) const;  // the layer is in cullingMask

@@ -19,6 +19,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/Water.h"
@@ -107,6 +108,8 @@ GlRenderer::GlRenderer(Settings settings) : settings_(settings) { init(); }
 GlRenderer::~GlRenderer() {
   destroyTarget(scene_);
   destroyTarget(resolve_);
+  destroyTarget(world_);
+  destroyTarget(worldResolve_);
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.name);
   glDeleteTextures(1, &whiteTexture_);
   glDeleteTextures(1, &shadowTexture_);
@@ -126,25 +129,34 @@ void GlRenderer::init() {
   gles_ = !epoxy_is_desktop_gl();
   log::info("GL renderer: {} | {} | {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)), gles_ ? "GLSL ES 3.00" : "GLSL 3.30");
-  // Multisampling multiplies a software rasterizer's work; there it is off unless asked for.
+  // A software rasterizer pays for every pixel on the CPU: it takes the lowest quality level unless
+  // one was asked for.
   const std::string rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   softwareRasterizer_ = rendererName.find("llvmpipe") != std::string::npos ||
                         rendererName.find("softpipe") != std::string::npos ||
                         rendererName.find("SwiftShader") != std::string::npos;
-  if (const char* env = std::getenv("SLING_MSAA"); env && *env) settings_.msaaSamples = std::atoi(env);
-  if (settings_.msaaSamples < 0) settings_.msaaSamples = softwareRasterizer_ ? 0 : 4;
-  if (settings_.softShadows < 0) settings_.softShadows = softwareRasterizer_ ? 0 : 1;
+  RenderQuality::setSoftwareRasterizer(softwareRasterizer_);
+  if (const char* env = std::getenv("SLING_MSAA"); env && *env) msaaFromEnv_ = std::max(0, std::atoi(env));
   namespace s = gl::shaders;
   // The fullest variants are built up front, so that a shader that does not compile shows at once.
   ok_ = shadowProgram_.build("shadow", gles_, {s::kShadowVertex}, {s::kShadowFragment}) &&
         skyProgram_.build("sky", gles_, {s::kSkyVertex}, {s::kSkyFragment}) &&
         uiProgram_.build("ui", gles_, {s::kUiVertex}, {s::kUiFragment}) &&
+        uiSdfProgram_.build("ui text", gles_, {s::kUiVertex}, {"#define SDF 1\n", s::kUiFragment}) &&
+        composeProgram_.build("compose", gles_, {s::kComposeVertex}, {s::kComposeFragment}) &&
+        fxaaProgram_.build("fxaa", gles_, {s::kComposeVertex}, {"#define FXAA 1\n", s::kComposeFragment}) &&
         variant(ShaderKind::Mesh, kTextured | kSpecular | kShadows | kSoftShadows | kFog) &&
         variant(ShaderKind::Mesh, kUnlit) && variant(ShaderKind::Water, kShadows | kSoftShadows | kFog) &&
         variant(ShaderKind::Billboard, kTextured | kFog) && variant(ShaderKind::Billboard, kRound);
   if (!ok_) log::error("GL renderer: shaders failed to build; frames will be cleared only");
-  uiProgram_.use();
-  uiProgram_.set("uTexture", 0);
+  for (gl::Program* p : {&uiProgram_, &uiSdfProgram_}) {
+    p->use();
+    p->set("uTexture", 0);
+  }
+  for (gl::Program* p : {&composeProgram_, &fxaaProgram_}) {
+    p->use();
+    p->set("uScene", 0);
+  }
 
   glGenVertexArrays(1, &emptyVao_);
   const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -385,43 +397,111 @@ GLuint GlRenderer::meshVao(const Mesh& mesh) {
 
 void GlRenderer::destroyTarget(Target& t) {
   if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-  if (t.color) glDeleteRenderbuffers(1, &t.color);
+  if (t.color && t.colorTexture) glDeleteTextures(1, &t.color);
+  if (t.color && !t.colorTexture) glDeleteRenderbuffers(1, &t.color);
   if (t.depth) glDeleteRenderbuffers(1, &t.depth);
   t = {};
 }
 
-void GlRenderer::ensureSceneTarget(int width, int height) {
-  if (scene_.fbo && scene_.width == width && scene_.height == height) return;
-  destroyTarget(scene_);
-  destroyTarget(resolve_);
-  GLint maxSamples = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  int samples = std::clamp(settings_.msaaSamples, 0, static_cast<int>(maxSamples));
-  if (samples == 1) samples = 0;
-  auto make = [&](Target& t, int s, bool withDepth) {
-    t.width = width;
-    t.height = height;
-    t.samples = s;
-    glGenFramebuffers(1, &t.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+bool GlRenderer::makeTarget(Target& t, int width, int height, int samples, bool depth, bool colorTexture) {
+  destroyTarget(t);
+  t.width = width;
+  t.height = height;
+  t.samples = samples;
+  t.colorTexture = colorTexture && samples == 0;
+  glGenFramebuffers(1, &t.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  if (t.colorTexture) {
+    glGenTextures(1, &t.color);
+    uploadPixels(t.color, width, height, TextureFormat::RGBA8, nullptr, true, false, false);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    boundTexture_ = 0;
+  } else {
     glGenRenderbuffers(1, &t.color);
     glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
-    if (withDepth) {
-      glGenRenderbuffers(1, &t.depth);
-      glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, width, height);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-    }
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  };
-  if (!make(scene_, samples, true) && samples > 0) {
-    log::warn("GL renderer: {}x MSAA target incomplete; drawing without multisampling", samples);
-    destroyTarget(scene_);
-    make(scene_, 0, true);
   }
-  if (scene_.samples > 0) make(resolve_, 0, false);
+  if (depth) {
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  }
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GlRenderer::ensureTargets(int width, int height) {
+  const QualityProfile& q = RenderQuality::active();
+  const float scale = std::clamp(q.renderScale, 0.25f, 1.f);
+  const int worldW = std::max(1, static_cast<int>(std::lround(width * scale)));
+  const int worldH = std::max(1, static_cast<int>(std::lround(height * scale)));
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  int samples = msaaFromEnv_ >= 0 ? msaaFromEnv_ : settings_.msaaSamples >= 0 ? settings_.msaaSamples : q.msaaSamples;
+  samples = std::clamp(samples, 0, static_cast<int>(maxSamples));
+  if (samples == 1) samples = 0;
+  const bool fxaa = q.fxaa && samples == 0;
+  // The scene goes straight into the frame when it is drawn at full size and needs no pass after it.
+  const bool separate = worldW != width || worldH != height || fxaa;
+  if (scene_.fbo && scene_.width == width && scene_.height == height && separate == separateWorld_ && fxaa == fxaa_ &&
+      (separate ? world_.width == worldW && world_.height == worldH && world_.samples == samples
+                : scene_.samples == samples))
+    return;
+  separateWorld_ = separate;
+  fxaa_ = fxaa;
+  destroyTarget(resolve_);
+  destroyTarget(world_);
+  destroyTarget(worldResolve_);
+  Target& drawn = separate ? world_ : scene_;
+  if (separate && !makeTarget(scene_, width, height, 0, false, false))
+    log::error("GL renderer: the {}x{} frame target is incomplete", width, height);
+  if (!makeTarget(drawn, separate ? worldW : width, separate ? worldH : height, samples, true, separate) &&
+      samples > 0) {
+    log::warn("GL renderer: {}x MSAA target incomplete; drawing without multisampling", samples);
+    makeTarget(drawn, drawn.width, drawn.height, 0, true, separate);
+  }
+  if (separate && (world_.samples > 0 || fxaa)) makeTarget(worldResolve_, worldW, worldH, 0, false, true);
+  if (!separate && scene_.samples > 0) makeTarget(resolve_, width, height, 0, false, false);
+  log::info("GL renderer: frame {}x{}, 3D scene {}x{}, {}", width, height, drawn.width, drawn.height,
+            drawn.samples > 0 ? std::to_string(drawn.samples) + "x MSAA" : fxaa ? "FXAA" : "no anti-aliasing");
+}
+
+void GlRenderer::compose() {
+  auto pass = [&](gl::Program& p, const Target& from, const Target& to) {
+    glBindFramebuffer(GL_FRAMEBUFFER, to.fbo);
+    glViewport(0, 0, to.width, to.height);
+    use(p);
+    p.set("uTexel", Vec2(1.f / static_cast<float>(from.width), 1.f / static_cast<float>(from.height)));
+    bindTexture(from.color);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+  };
+  const Target* source = &world_;
+  if (world_.samples > 0 || !ok_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, world_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, world_.samples > 0 ? worldResolve_.fbo : scene_.fbo);
+    // Without shaders the scene is only scaled up.
+    const Target& to = world_.samples > 0 ? worldResolve_ : scene_;
+    glBlitFramebuffer(0, 0, world_.width, world_.height, 0, 0, to.width, to.height, GL_COLOR_BUFFER_BIT,
+                      world_.samples > 0 ? GL_NEAREST : GL_LINEAR);
+    if (!ok_) return;
+    source = &worldResolve_;
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(emptyVao_);
+  const bool scaled = source->width != scene_.width || source->height != scene_.height;
+  if (fxaa_ && scaled) {
+    // Smoothed at the scene's own resolution (fewer pixels), then scaled up.
+    pass(fxaaProgram_, *source, worldResolve_);
+    pass(composeProgram_, worldResolve_, scene_);
+  } else {
+    pass(fxaa_ ? fxaaProgram_ : composeProgram_, *source, scene_);
+  }
+  glDepthMask(GL_TRUE);
 }
 
 // ---- frame ------------------------------------------------------------------------------------------
@@ -454,7 +534,8 @@ void GlRenderer::applyLighting(gl::Program& p, const FrameState& fs) {
 
 unsigned GlRenderer::shadowFeatures(const FrameState& fs, const Bounds& receiver) const {
   if (!fs.shadowOn || glm::length(receiver.center - fs.shadowCenter) > fs.shadowRadius + receiver.radius()) return 0u;
-  return kShadows | (sun_ && sun_->shadows == LightShadows::Soft && settings_.softShadows != 0 ? kSoftShadows : 0u);
+  const bool soft = settings_.softShadows < 0 ? RenderQuality::active().softShadows : settings_.softShadows != 0;
+  return kShadows | (sun_ && sun_->shadows == LightShadows::Soft && soft ? kSoftShadows : 0u);
 }
 
 void GlRenderer::setFrontFace(bool mirrored, const FrameState& fs) {
@@ -465,7 +546,7 @@ void GlRenderer::setFrontFace(bool mirrored, const FrameState& fs) {
 
 bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState& fs) {
   if (!settings_.shadows || !sun_ || sun_->shadows == LightShadows::None || sun_->shadowStrength <= 0.f) return false;
-  const int size = std::clamp(sun_->shadowResolution, 128, 4096);
+  const int size = std::clamp(std::min(sun_->shadowResolution, RenderQuality::active().shadowMapSize), 128, 4096);
   if (size != shadowSize_) {
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -548,8 +629,9 @@ void GlRenderer::renderFrame(int width, int height) {
   if (width <= 0 || height <= 0) return;
   frameWidth_ = width;
   frameHeight_ = height;
-  ensureSceneTarget(width, height);
+  ensureTargets(width, height);
   sun_ = Light::sun();
+  const Target& world = separateWorld_ ? world_ : scene_;
 
   std::vector<Camera*> cameras = Camera::allCameras();
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
@@ -564,8 +646,8 @@ void GlRenderer::renderFrame(int width, int height) {
   glActiveTexture(GL_TEXTURE0);
   boundTexture_ = 0;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
-  glViewport(0, 0, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, world.fbo);
+  glViewport(0, 0, world.width, world.height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -591,8 +673,10 @@ void GlRenderer::renderFrame(int width, int height) {
     FrameState fs = shadowState;
     fs.shadowOn = shadowOn && cam == Camera::main();
     ViewParams view = ViewParams::fromCamera(*cam, aspect);
+    view.drawDistanceScale = &RenderQuality::active().drawDistance;
     renderView(view, fs, sky, RendererComponent::active());
   }
+  if (separateWorld_) compose();
 
   // Overlays in screen pixels.
   if (ok_) {
@@ -709,7 +793,8 @@ void GlRenderer::drawMeshItem(const DrawItem& item, const FrameState& fs) {
 }
 
 void GlRenderer::drawWater(const Water& water, const FrameState& fs) {
-  const Mesh& mesh = water.mesh();
+  // Fewer cells on lower levels; the waves keep their shape, only their facets grow.
+  const Mesh& mesh = water.mesh(std::max(4, static_cast<int>(std::lround(water.resolution * RenderQuality::active().waterDetail))));
   unsigned features = water.receiveShadows ? shadowFeatures(fs, water.worldBounds()) : 0u;
   if (fs.fogOn && RenderSettings::fog) features |= kFog;
   gl::Program* program = prepare(ShaderKind::Water, features, fs);
@@ -806,8 +891,10 @@ void GlRenderer::beginOverlayState() {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_SCISSOR_TEST);
-  use(uiProgram_);
-  uiProgram_.set("uScreenSize", Vec2(static_cast<float>(frameWidth_), static_cast<float>(frameHeight_)));
+  for (gl::Program* p : {&uiSdfProgram_, &uiProgram_}) {
+    use(*p);
+    p->set("uScreenSize", Vec2(static_cast<float>(frameWidth_), static_cast<float>(frameHeight_)));
+  }
 }
 
 void GlRenderer::drawUi(const UiDrawList& list) {
@@ -822,7 +909,6 @@ void GlRenderer::drawUi(const UiDrawList& list) {
                GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)),
                list.indices.data(), GL_STREAM_DRAW);
-  use(uiProgram_);
   for (const UiDrawCommand& cmd : list.commands) {
     if (cmd.indexCount == 0 || cmd.firstIndex + cmd.indexCount > list.indices.size()) continue;
     // Clip rectangle: top-left pixels → GL's bottom-left scissor box.
@@ -835,11 +921,11 @@ void GlRenderer::drawUi(const UiDrawList& list) {
     GLuint tex = cmd.texture ? glTexture(cmd.texture) : whiteTexture_;
     bindTexture(tex ? tex : whiteTexture_);
     const bool sdf = cmd.shading == UiShading::SdfText;
-    uiProgram_.set("uSdf", sdf ? 1.f : 0.f);
+    use(sdf ? uiSdfProgram_ : uiProgram_);
     if (sdf) {
-      uiProgram_.set("uOutlineColor", cmd.outlineColor);
-      uiProgram_.set("uOutlineWidth", cmd.outlineWidth);
-      uiProgram_.set("uSoftness", cmd.sdfSoftness);
+      uiSdfProgram_.set("uOutlineColor", cmd.outlineColor);
+      uiSdfProgram_.set("uOutlineWidth", cmd.outlineWidth);
+      uiSdfProgram_.set("uSoftness", cmd.sdfSoftness);
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(cmd.firstIndex) * sizeof(std::uint32_t)));

@@ -1,7 +1,9 @@
 #pragma once
 // The OpenGL 3.3 core / OpenGL ES 3.0 renderer. Needs a current context (the Window makes one) for its
-// whole life. Frames are drawn into an offscreen (multisampled) target and blitted to the window, so
-// the last frame can always be read back for screenshots.
+// whole life. Frames are drawn into an offscreen target and blitted to the window, so the last frame
+// can always be read back for screenshots. The active RenderQuality profile sets the 3D scene's
+// resolution (drawn into a target of its own, then scaled up, with FXAA, under the full-resolution
+// UI), its multisampling, the shadow map and the water grid.
 //
 // Per camera (increasing depth): opaque meshes near to far, the sky gradient behind them, then water,
 // transparent meshes, particles, trails and lines far to near; one shadow map for the sun fitted
@@ -27,12 +29,12 @@ class Water;
 class GlRenderer final : public Renderer {
  public:
   struct Settings {
-    // Samples per pixel; -1: 4 on GPUs, none on software rasterizers (llvmpipe). The environment
-    // variable SLING_MSAA overrides it (e.g. SLING_MSAA=4 for smooth screenshots under Xvfb).
+    // Samples per pixel of the 3D scene; -1: the quality level's. The environment variable
+    // SLING_MSAA overrides it (0 turns multisampling off, and FXAA takes over).
     int msaaSamples = -1;
     bool shadows = true;   // the sun's shadow map
-    // Soft shadows (4 filtered taps) for lights that ask for them; -1: on GPUs only, a software
-    // rasterizer takes one filtered tap (2×2) instead.
+    // Soft shadows (4 filtered taps) for lights that ask for them; -1: as the quality level says,
+    // else one filtered tap (2×2).
     int softShadows = -1;
   };
   struct Stats {
@@ -88,11 +90,15 @@ class GlRenderer final : public Renderer {
   struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0, samples = 0;
+    bool colorTexture = false;  // color is a texture (sampled by the composite pass), else a renderbuffer
   };
 
   void init();
-  void ensureSceneTarget(int width, int height);
+  bool makeTarget(Target& t, int width, int height, int samples, bool depth, bool colorTexture);
+  void ensureTargets(int width, int height);
   void destroyTarget(Target& t);
+  // The 3D scene from its own target onto the frame: scaled up, FXAA when asked.
+  void compose();
   bool renderShadowMap(const Camera& camera, float aspect, FrameState& fs);
   void renderView(const ViewParams& view, FrameState& fs, bool drawSky, const std::vector<RendererComponent*>& renderers);
   void drawMeshItem(const DrawItem& item, const FrameState& fs);
@@ -133,7 +139,7 @@ class GlRenderer final : public Renderer {
   // Shadow features for a receiver with these bounds: none when it lies outside the shadowed region.
   unsigned shadowFeatures(const FrameState& fs, const Bounds& receiver) const;
 
-  gl::Program shadowProgram_, skyProgram_, uiProgram_;
+  gl::Program shadowProgram_, skyProgram_, uiProgram_, uiSdfProgram_, composeProgram_, fxaaProgram_;
   std::unordered_map<unsigned, std::unique_ptr<Variant>> variants_;
   std::uint64_t viewSerial_ = 0;
   GLuint emptyVao_ = 0;
@@ -144,8 +150,14 @@ class GlRenderer final : public Renderer {
   int shadowSize_ = 0;
   GLuint boundTexture_ = 0;
   gl::Program* current_ = nullptr;
-  Target scene_;
-  Target resolve_;
+  Target scene_;    // the frame at screen size: the 3D scene (unless world_ holds it) and the UI
+  Target resolve_;  // scene_ without its multisamples
+  Target world_;    // the 3D scene at the quality's render scale; unused when scene_ holds it
+  Target worldResolve_;
+  bool separateWorld_ = false;
+  bool fxaa_ = false;
+  int msaaFromEnv_ = -1;
+  std::uint64_t qualityVersion_ = 0;
   bool frameValid_ = false;
   bool resolved_ = false;  // resolve_ holds this frame already
   bool inOverlay_ = false;

@@ -301,7 +301,8 @@ void main() {
 }
 )";
 
-// The 2D overlay in screen pixels (origin top-left).
+// The 2D overlay in screen pixels (origin top-left). Text (SDF) is a variant of its own: a software
+// rasterizer runs both sides of a branch on every pixel.
 inline constexpr const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -320,16 +321,14 @@ inline constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform float uSdf;           // 1: signed-distance text
 uniform vec4 uOutlineColor;
 uniform float uOutlineWidth;  // distance units
 uniform float uSoftness;      // 0: from derivatives
 out vec4 fragColor;
 void main() {
-  if (uSdf < 0.5) {
-    fragColor = texture(uTexture, vUv) * vColor;
-    return;
-  }
+#ifndef SDF
+  fragColor = texture(uTexture, vUv) * vColor;
+#else
   float d = texture(uTexture, vUv).a;  // 0.5 on the glyph edge, larger inside
   float w = uSoftness > 0.0 ? uSoftness : max(fwidth(d) * 0.75, 1e-4);
   float fill = smoothstep(0.5 - w, 0.5 + w, d);
@@ -340,6 +339,53 @@ void main() {
   } else {
     fragColor = vec4(vColor.rgb, vColor.a * fill);
   }
+#endif
+}
+)";
+
+// The 3D scene's own target onto the frame: one triangle over the screen, the scene scaled up with
+// bilinear filtering; with FXAA, edges found by the luma contrast of the four diagonal neighbours
+// are blended along their direction (flat areas, most of the screen, take the early exit).
+inline constexpr const char* kComposeVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kComposeFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform vec2 uTexel;  // one texel of the scene's target
+out vec4 fragColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  vec3 m = texture(uScene, vUv).rgb;
+#ifdef FXAA
+  vec3 nw = texture(uScene, vUv + vec2(-1.0, -1.0) * uTexel).rgb;
+  vec3 ne = texture(uScene, vUv + vec2(1.0, -1.0) * uTexel).rgb;
+  vec3 sw = texture(uScene, vUv + vec2(-1.0, 1.0) * uTexel).rgb;
+  vec3 se = texture(uScene, vUv + vec2(1.0, 1.0) * uTexel).rgb;
+  float lNw = luma(nw), lNe = luma(ne), lSw = luma(sw), lSe = luma(se), lM = luma(m);
+  float lMin = min(lM, min(min(lNw, lNe), min(lSw, lSe)));
+  float lMax = max(lM, max(max(lNw, lNe), max(lSw, lSe)));
+  if (lMax - lMin < max(0.0625, lMax * 0.125)) {
+    fragColor = vec4(m, 1.0);
+    return;
+  }
+  vec2 dir = vec2(-((lNw + lNe) - (lSw + lSe)), (lNw + lSw) - (lNe + lSe));
+  float reduce = max((lNw + lNe + lSw + lSe) * (0.25 / 8.0), 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+  vec3 a = 0.5 * (texture(uScene, vUv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uScene, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
+  vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
+  float lB = luma(b);
+  fragColor = vec4(lB < lMin || lB > lMax ? a : b, 1.0);
+#else
+  fragColor = vec4(m, 1.0);
+#endif
 }
 )";
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/RenderQuality.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 
@@ -79,7 +80,10 @@ void ParticleSystem::clear() { particles_.clear(); }
 bool ParticleSystem::isEmitting() const { return playing_ && (looping || cycleTime_ < duration); }
 
 void ParticleSystem::emit(int count) {
-  for (int i = 0; i < count && particleCount() < maxParticles; ++i) spawn();
+  // The quality level's budget caps how many live at once.
+  const float budget = std::clamp(RenderQuality::active().particleBudget, 0.f, 1.f);
+  const int cap = maxParticles > 0 ? std::max(1, static_cast<int>(std::lround(maxParticles * budget))) : 0;
+  for (int i = 0; i < count && particleCount() < cap; ++i) spawn();
 }
 
 void ParticleSystem::spawn() {
@@ -130,7 +134,8 @@ void ParticleSystem::emitBursts(float from, float to) {
   for (const ParticleBurst& b : bursts)
     for (int k = 0; k < std::max(1, b.cycles); ++k) {
       float t = b.time + static_cast<float>(k) * b.interval;
-      if (t >= from && t < to && t < duration) emit(b.count);
+      if (t >= from && t < to && t < duration)
+        emit(b.count > 0 ? std::max(1, static_cast<int>(std::lround(b.count * RenderQuality::active().particleBudget))) : 0);
     }
 }
 
@@ -156,7 +161,7 @@ void ParticleSystem::simulate(float dt) {
   firstStep_ = false;
   if (emissionEnabled) {
     float emitting = looping ? dt : std::clamp(duration - cycleTime_, 0.f, dt);
-    emitAccumulator_ += rateOverTime * emitting;
+    emitAccumulator_ += rateOverTime * std::clamp(RenderQuality::active().particleBudget, 0.f, 1.f) * emitting;
     int n = static_cast<int>(emitAccumulator_);
     emitAccumulator_ -= static_cast<float>(n);
     emit(n);

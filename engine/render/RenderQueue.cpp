@@ -51,7 +51,8 @@ bool RenderQueue::visible(const ViewParams& view, const Frustum& frustum, const 
   if (layer < 0 || layer >= 32 || (view.cullingMask & (1u << static_cast<unsigned>(layer))) == 0) return false;
   if (!r.hasGeometry()) return false;
   Bounds b = r.worldBounds();
-  if (view.camera && view.camera->culledByDistance(layer, b.center)) return false;
+  const float scale = view.drawDistanceScale ? (*view.drawDistanceScale)[static_cast<std::size_t>(layer)] : 1.f;
+  if (view.camera && view.camera->culledByDistance(layer, b.center, scale)) return false;
   return frustum.intersectsSphere(b.center, b.radius());
 }
 

@@ -2,6 +2,7 @@
 // Turns the active renderers into the draw lists of one view: culled by the camera's mask, its
 // per-layer distances and the view frustum; opaque near to far, transparent far to near. No GL here,
 // so culling is tested headless.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct ViewParams {
   Vec3 forward{0, 0, 1};
   LayerMaskBits cullingMask = Layers::Everything;
   const Camera* camera = nullptr;  // for per-layer cull distances; may be null
+  const std::array<float, 32>* drawDistanceScale = nullptr;  // per layer, on the camera's distances
 
   static ViewParams fromCamera(const Camera& camera, float aspect);
 };

@@ -1,6 +1,7 @@
 #include "engine/render/TrailRenderer.h"
 
 #include "engine/core/Fields.h"
+#include "engine/render/RenderQuality.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +33,9 @@ void TrailRenderer::sample(double now) {
   std::erase_if(points_, [&](const Point& p) { return now - p.born > time; });
   if (!emitting) return;
   Vec3 head = transform().position();
-  if (points_.empty() || glm::length(head - points_.back().position) >= minVertexDistance)
+  // A smaller trail budget drops the points farther apart: the same ribbon with fewer segments.
+  const float spacing = minVertexDistance / std::clamp(RenderQuality::active().trailBudget, 0.1f, 1.f);
+  if (points_.empty() || glm::length(head - points_.back().position) >= spacing)
     points_.push_back({head, now});
 }
 

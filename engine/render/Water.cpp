@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -37,12 +38,13 @@ float Water::heightAt(const Vec3& worldPoint, double time) const {
   return transform().transformPoint(Vec3(local.x, y, local.z)).y;
 }
 
-const Mesh& Water::mesh() const {
-  if (!mesh_ || meshSize_ != size || meshResolution_ != resolution) {
-    mesh_ = Meshes::planeGrid(size.x, size.y, resolution, resolution);
+const Mesh& Water::mesh(int cellsPerSide) const {
+  cellsPerSide = std::max(1, cellsPerSide);
+  if (!mesh_ || meshSize_ != size || meshResolution_ != cellsPerSide) {
+    mesh_ = Meshes::planeGrid(size.x, size.y, cellsPerSide, cellsPerSide);
     mesh_->name = "WaterGrid";
     meshSize_ = size;
-    meshResolution_ = resolution;
+    meshResolution_ = cellsPerSide;
   }
   return *mesh_;
 }

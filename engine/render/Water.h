@@ -35,7 +35,8 @@ class Water : public RendererComponent {
   // Surface height (world y) at a world point at scaled time t; matches the shader.
   float heightAt(const Vec3& worldPoint, double time) const;
 
-  const Mesh& mesh() const;  // the flat grid the shader displaces
+  const Mesh& mesh() const { return mesh(resolution); }  // the flat grid the shader displaces
+  const Mesh& mesh(int cellsPerSide) const;              // the same at another resolution
 
   RenderKind kind() const override { return RenderKind::Water; }
   Bounds worldBounds() const override;

@@ -52,6 +52,8 @@ int parseCommandLine(int argc, const char* const* argv, RuntimeOptions& o, std::
   app.add_option("--screenshot", screenshot, "Save a PNG of the first scene after it settled, then quit")
       ->excludes(headless);
   app.add_option("--frames", o.frames, "Run this many frames, then quit")->check(CLI::Range(std::int64_t{0}, std::int64_t{1} << 40));
+  app.add_option("--quality", o.quality, "Rendering quality: low, medium, high or auto (default: the setting, else auto)")
+      ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
   app.add_option("--log-level", level, "Minimum level on standard error: debug, info, warn, error")
       ->check(CLI::IsMember({"debug", "info", "warn", "error"}));
 

@@ -15,6 +15,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/runtime/DataDirectory.h"
 #include "engine/runtime/EngineComponents.h"
 #include "engine/runtime/GameClock.h"
@@ -144,6 +145,7 @@ struct Runtime::Impl final : automation::AutomationHost {
     log::info("seed {}, date {}{}, screen {}x{}", seed, GameClock::format(GameClock::now()), o.date ? "" : " (system)",
               o.width, o.height);
 
+    chooseQuality();
     engine = std::make_unique<Engine>();
     engine->quitting.add([] { PlayerPrefs::onQuit(); });
     engine->paused.add([] { PlayerPrefs::onPause(); });
@@ -156,6 +158,15 @@ struct Runtime::Impl final : automation::AutomationHost {
     std::string names;
     for (const auto& n : systems->names()) names += (names.empty() ? "" : ", ") + n;
     log::info("systems: {}", names.empty() ? "none" : names);
+  }
+
+  // The flag wins over the setting; neither (or "auto") leaves the choice to RenderQuality.
+  void chooseQuality() {
+    std::string choice = o.quality.empty() ? PlayerPrefs::getString(kQualitySetting, "auto") : o.quality;
+    auto level = RenderQuality::parse(choice);
+    if (!level && choice != "auto")
+      log::warn("setting '{}' is '{}', not low, medium, high or auto: choosing automatically", kQualitySetting, choice);
+    RenderQuality::request(level);
   }
 
   void shutdown() {

@@ -24,7 +24,13 @@ struct RuntimeOptions {
   std::filesystem::path screenshot;   // windowed: PNG of the settled first scene, then quit
   std::int64_t frames = -1;           // quit after this many frames; -1: run until asked to quit
   log::Level logLevel = log::Level::Info;
+  // Rendering quality: "low", "medium", "high" or "auto"; empty: the setting kQualitySetting,
+  // else automatic (RenderQuality).
+  std::string quality;
 };
+
+// The store's key of the player's quality choice (a string as --quality takes).
+inline constexpr const char* kQualitySetting = "quality";
 
 // Frames after which --screenshot captures: the first scene has built, woken and drawn.
 inline constexpr int kScreenshotFrames = 30;

@@ -1,5 +1,9 @@
 #include "engine/runtime/WindowFrontend.h"
 
+#include <time.h>
+
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Window.h"
@@ -7,9 +11,52 @@
 
 namespace engine {
 
+namespace {
+
+double cpuSeconds(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// What a windowed run cost, logged when the window closes (bench/window_cpu reads the line): frames
+// from the third second on, so that start-up and the first loads stay out of the figures.
+struct FrameCost {
+  static constexpr int kWarmupFrames = 120;
+  long frames = 0;  // since the window opened
+  long presented = 0;
+  double wall0 = 0, process0 = 0, thread0 = 0;
+  double longestGap = 0;  // s between two frames after the warm-up
+
+  void beginFrame(float dt) {
+    if (frames == kWarmupFrames) {
+      wall0 = cpuSeconds(CLOCK_MONOTONIC);
+      process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+      thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    } else if (frames > kWarmupFrames) {
+      longestGap = std::max(longestGap, static_cast<double>(dt));
+    }
+    ++frames;
+  }
+  void report() const {
+    const long measured = frames - kWarmupFrames - 1;
+    if (measured < 60) return;
+    const double wall = cpuSeconds(CLOCK_MONOTONIC) - wall0;
+    const double perFrame = 1e3 / static_cast<double>(measured);
+    log::info("frame cost: {} frames in {:.2f} s ({:.1f} fps), CPU per frame {:.2f} ms all threads, "
+              "{:.2f} ms main thread, longest frame {:.1f} ms, {} of {} frames presented",
+              measured, wall, static_cast<double>(measured) / wall,
+              (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * perFrame,
+              (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * perFrame, longestGap * 1e3, presented, frames);
+  }
+};
+
+}  // namespace
+
 struct WindowFrontend::Impl {
   Window window;
   FramePacer pacer;
+  FrameCost cost;
 };
 
 WindowFrontend::WindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
@@ -18,7 +65,10 @@ WindowFrontend::WindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(imp
   Haptics::setRumbleSink([window](float low, float high, int ms) { window->rumble(low, high, ms); });
 }
 
-WindowFrontend::~WindowFrontend() { Haptics::setRumbleSink(nullptr); }
+WindowFrontend::~WindowFrontend() {
+  Haptics::setRumbleSink(nullptr);
+  impl_->cost.report();
+}
 
 std::unique_ptr<WindowFrontend> WindowFrontend::open(const std::string& title, int width, int height, bool hidden) {
   auto impl = std::make_unique<Impl>();
@@ -33,8 +83,15 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const std::string& title, i
 
 bool WindowFrontend::pumpEvents() { return impl_->window.pumpEvents(); }
 
-void WindowFrontend::present() { impl_->window.swap(); }
+void WindowFrontend::present() {
+  impl_->window.swap();
+  ++impl_->cost.presented;
+}
 
-float WindowFrontend::beginFrame() { return impl_->pacer.beginFrame(impl_->window.vsyncRefreshRate()); }
+float WindowFrontend::beginFrame() {
+  const float dt = impl_->pacer.beginFrame(impl_->window.vsyncRefreshRate());
+  impl_->cost.beginFrame(dt);
+  return dt;
+}
 
 }  // namespace engine
