@@ -355,7 +355,7 @@ TEST(CommandLine, HelpListsEveryFlag) {
   RunResult r = runToEnd({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   for (const char* flag : {"--headless", "--automation", "--data-dir", "--seed", "--date", "--scene", "--size",
-                           "--screenshot", "--frames", "--log-level", "--version", "--help"})
+                           "--screenshot", "--frames", "--quality", "--log-level", "--version", "--help"})
     EXPECT_THAT(r.out, HasSubstr(flag));
 }
 
@@ -381,6 +381,7 @@ TEST(CommandLine, UnknownFlagsAndBadValuesExitWithCode2) {
       {"--seed", "99999999999999999999999"},
       {"--frames", "-3"},
       {"--log-level", "loud"},
+      {"--quality", "ultra"},
       {"--headless", "--screenshot", "x.png"},
       {"--headless", "--frames", "1", "--scene", "99"},  // parses, but there is no such scene
   };

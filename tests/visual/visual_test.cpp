@@ -21,6 +21,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Water.h"
@@ -171,35 +172,43 @@ struct Panel {
 
 }  // namespace
 
-TEST_F(VisualTest, DemoSceneShowsSkyGroundAndThePanel) {
+TEST_F(VisualTest, DemoSceneShowsSkyGroundAndThePanelAtEveryQuality) {
   SceneManager::get().addScene("Demo3D", [](Scene& s) { content::buildDemo3D(s); });
   SceneManager::get().loadScene(0);
   Panel panel{{60, 760, 420, 140}, Color::hex(0x1f6feb)};
   renderer_->overlays.add([&](Renderer& r) { panel.draw(r); });
-  Frame f = run(20);
-  ASSERT_EQ(f.width(), kW);
-  ASSERT_EQ(f.height(), kH);
+  Frame f;
+  Rgb top{};
+  for (int level = 0; level < RenderQuality::kLevels; ++level) {
+    SCOPED_TRACE(RenderQuality::name(static_cast<QualityLevel>(level)));
+    RenderQuality::request(static_cast<QualityLevel>(level));
+    f = run(20);
+    ASSERT_EQ(f.width(), kW);  // the frame is the screen's size whatever the 3D scene's
+    ASSERT_EQ(f.height(), kH);
 
-  // Not blank: plenty of distinct colours.
-  std::set<int> colours;
-  for (int y = 0; y < kH; y += 7)
-    for (int x = 0; x < kW; x += 7) {
-      Rgb c = f.at(x, y);
-      colours.insert((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
-    }
-  EXPECT_GT(colours.size(), 100u);
+    // Not blank: plenty of distinct colours.
+    std::set<int> colours;
+    for (int y = 0; y < kH; y += 7)
+      for (int x = 0; x < kW; x += 7) {
+        Rgb c = f.at(x, y);
+        colours.insert((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
+      }
+    EXPECT_GT(colours.size(), 100u);
 
-  // Sky at the top: blue, brighter in blue than red.
-  Rgb top = f.at(kW / 2, 8);
-  EXPECT_GT(top.b, 170);
-  EXPECT_GT(top.b - top.r, 40);
-  // The panel exactly where it was drawn, opaque.
-  expectNear(f.at(270, 830), {0x1f, 0x6f, 0xeb, 255}, 1, "panel centre");
-  expectNear(f.at(61, 761), {0x1f, 0x6f, 0xeb, 255}, 1, "panel corner");
-  // The lower part is ground, ramp or car: not sky-blue on average, and lit.
-  double r = f.mean(0, 600, kW, 740, 0), g = f.mean(0, 600, kW, 740, 1), b = f.mean(0, 600, kW, 740, 2);
-  EXPECT_GT(r + g, 1.6 * b);
-  EXPECT_GT(r + g + b, 250.0);
+    // Sky at the top: blue, brighter in blue than red.
+    top = f.at(kW / 2, 8);
+    EXPECT_GT(top.b, 170);
+    EXPECT_GT(top.b - top.r, 40);
+    // The panel exactly where it was drawn, opaque, its edge sharp: the UI is never scaled.
+    expectNear(f.at(270, 830), {0x1f, 0x6f, 0xeb, 255}, 1, "panel centre");
+    expectNear(f.at(60, 760), {0x1f, 0x6f, 0xeb, 255}, 1, "panel corner");
+    EXPECT_GT(std::abs(f.at(59, 759).b - 0xeb) + std::abs(f.at(59, 759).r - 0x1f), 20) << "outside the panel";
+    // The lower part is ground, ramp or car: not sky-blue on average, and lit.
+    double r = f.mean(0, 600, kW, 740, 0), g = f.mean(0, 600, kW, 740, 1), b = f.mean(0, 600, kW, 740, 2);
+    EXPECT_GT(r + g, 1.6 * b);
+    EXPECT_GT(r + g + b, 250.0);
+  }
+  RenderQuality::request(std::nullopt);
 
   // And the same picture goes to a PNG.
   auto png = std::filesystem::temp_directory_path() / "sling_visual_demo.png";
