@@ -6,11 +6,19 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/core/Math.h"
 #include "engine/core/Bounds.h"
 #include "engine/render/GpuResource.h"
 
 namespace engine {
+
+// Field codec (engine/core/Fields.h); defined in AssetCodecs.cpp. Declared here so that every field of
+// this type uses it, never the generic by-name codec.
+struct FieldReadContext;
+template <typename T, typename Enable>
+struct FieldCodec;
 
 // A range of indices drawn with one material slot.
 struct SubMesh {
@@ -56,6 +64,14 @@ class Mesh {
  private:
   Bounds bounds_;
   std::uint64_t version_ = 1;
+};
+
+// A mesh in data: the name of a registered asset, or a procedural spec (see AssetCodecs.cpp) that
+// builds one with engine/render/Meshes. Written as the mesh's name, which reads back to the same mesh.
+template <>
+struct FieldCodec<std::shared_ptr<Mesh>, void> {
+  static nlohmann::json write(const std::shared_ptr<Mesh>& v);
+  static bool read(const nlohmann::json& v, std::shared_ptr<Mesh>& out, FieldReadContext& ctx);
 };
 
 }  // namespace engine

@@ -1,0 +1,296 @@
+// Field codecs of meshes and materials: a registered asset by name, or a spec in the data that
+// builds one.
+//
+// Mesh specs (sizes in metres; every key but "shape" optional, defaults shown):
+//   {"shape": "box",      "size": [1, 1, 1]}
+//   {"shape": "sphere",   "radius": 0.5, "segments": 24, "rings": 16}
+//   {"shape": "capsule",  "radius": 0.5, "height": 2, "segments": 24, "rings": 16}   along y, whole length
+//   {"shape": "cylinder", "radius": 0.5, "radiusBottom": radius, "radiusTop": radius, "height": 1, "segments": 24}
+//   {"shape": "cone",     "radius": 0.5, "height": 1, "segments": 24}                apex up
+//   {"shape": "wedge"|"ramp", "size": [1, 1, 1]}                rising from y 0 at -z to size.y at +z
+//   {"shape": "torus",    "majorRadius": 0.5, "minorRadius": 0.15, "majorSegments": 24, "minorSegments": 12}
+//   {"shape": "plane"|"grid", "size": [10, 10], "cells": [1, 1]}                      xz plane facing +y
+//   {"shape": "extrude",  "outline": [[x, y], …], "depth": 1}   polygon in xy extruded along z
+//   {"shape": "profile",  "profile": [[z, y], …], "width": 1}   side profile in zy extruded along x
+// and on every shape "color" (vertex colour, white) and "name". Terrain needs a height function: it
+// is built in C++ and registered as an asset.
+//
+// Material objects (every key optional, defaults of Material):
+//   {"name": "Paint", "base": "RegisteredMaterial" (copied, then the other keys apply),
+//    "color": "#ff3030", "emission": [r, g, b], "texture": "TextureName", "textureScale": [1, 1],
+//    "textureOffset": [0, 0], "transparent": false, "blend": "Alpha"|"Additive", "doubleSided": false,
+//    "unlit": false, "receiveFog": true, "specular": 0, "shininess": 32,
+//    "properties": {"_Glow": 0.5, "_Tint": [r, g, b, a]}}   other named shader properties
+//
+// A spec without "name" is named by its own text. Equal specs share one asset, so a thousand boxes of
+// one size draw one mesh; the asset's name reads back to it (written fields round-trip). Unknown keys
+// and bad values are refused with the key named.
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Meshes.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+// Reads the keys of one spec object; every key must be read by someone.
+class SpecReader {
+ public:
+  SpecReader(const json& spec, FieldReadContext& ctx) : spec_(spec), ctx_(ctx) {}
+
+  template <typename T>
+  bool optional(const char* key, T& out) {
+    used_.insert(key);
+    auto it = spec_.find(key);
+    if (it == spec_.end()) return true;
+    if (!FieldCodec<T>::read(*it, out, ctx_)) return ctx_.fail(std::string(key) + ": " + ctx_.error);
+    return true;
+  }
+  bool positive(const char* key, float& out) {
+    if (!optional(key, out)) return false;
+    if (!(out > 0.f) || !std::isfinite(out)) return ctx_.fail(std::string(key) + ": must be a positive number");
+    return true;
+  }
+  bool positive(const char* key, Vec3& out) {
+    if (!optional(key, out)) return false;
+    for (int i = 0; i < 3; ++i)
+      if (!(out[i] > 0.f) || !std::isfinite(out[i])) return ctx_.fail(std::string(key) + ": every size must be positive");
+    return true;
+  }
+  // Segment counts: enough for a shape, few enough that bad data cannot allocate without bound.
+  bool count(const char* key, int& out, int low) {
+    if (!optional(key, out)) return false;
+    if (out < low || out > kMaxSegments)
+      return ctx_.fail(std::string(key) + ": must be in [" + std::to_string(low) + ", " + std::to_string(kMaxSegments) + "]");
+    return true;
+  }
+  void skip(const char* key) { used_.insert(key); }
+  bool finish() {
+    for (const auto& [key, value] : spec_.items())
+      if (!used_.count(key)) return ctx_.fail("unknown key '" + key + "'");
+    return true;
+  }
+  FieldReadContext& ctx() { return ctx_; }
+
+  static constexpr int kMaxSegments = 512;
+
+ private:
+  const json& spec_;
+  FieldReadContext& ctx_;
+  std::set<std::string, std::less<>> used_;
+};
+
+std::shared_ptr<Mesh> buildMesh(const json& spec, FieldReadContext& ctx) {
+  SpecReader r(spec, ctx);
+  r.skip("name");
+  std::string shape;
+  if (!spec.contains("shape")) return ctx.fail("a mesh spec needs \"shape\""), nullptr;
+  if (!r.optional("shape", shape)) return nullptr;
+  Color color = Colors::white;
+  if (!r.optional("color", color)) return nullptr;
+
+  std::shared_ptr<Mesh> mesh;
+  bool ok = true;
+  if (shape == "box" || shape == "wedge" || shape == "ramp") {
+    Vec3 size(1.f);
+    ok = r.positive("size", size);
+    if (ok) mesh = shape == "box" ? Meshes::box(size, color) : Meshes::wedge(size, color);
+  } else if (shape == "sphere" || shape == "capsule") {
+    float radius = 0.5f, height = 2.f;
+    int segments = 24, rings = 16;
+    ok = r.positive("radius", radius) && r.count("segments", segments, 3) && r.count("rings", rings, 2);
+    if (ok && shape == "capsule") ok = r.positive("height", height);
+    if (ok)
+      mesh = shape == "sphere" ? Meshes::sphere(radius, segments, rings, color)
+                               : Meshes::capsule(radius, height, segments, rings, color);
+  } else if (shape == "cylinder" || shape == "cone") {
+    float radius = 0.5f, height = 1.f;
+    int segments = 24;
+    ok = r.positive("radius", radius) && r.positive("height", height) && r.count("segments", segments, 3);
+    float bottom = radius, top = shape == "cone" ? 0.f : radius;
+    if (ok && shape == "cylinder") ok = r.positive("radiusBottom", bottom) && r.positive("radiusTop", top);
+    if (ok) mesh = Meshes::cylinder(bottom, top, height, segments, color);
+  } else if (shape == "torus") {
+    float major = 0.5f, minor = 0.15f;
+    int majorSegments = 24, minorSegments = 12;
+    ok = r.positive("majorRadius", major) && r.positive("minorRadius", minor) &&
+         r.count("majorSegments", majorSegments, 3) && r.count("minorSegments", minorSegments, 3);
+    if (ok) mesh = Meshes::torus(major, minor, majorSegments, minorSegments, color);
+  } else if (shape == "plane" || shape == "grid") {
+    Vec2 size(10.f);
+    std::array<int, 2> cells{1, 1};
+    ok = r.optional("size", size) && r.optional("cells", cells);
+    if (ok && !(size.x > 0.f && size.y > 0.f && std::isfinite(size.x) && std::isfinite(size.y)))
+      ok = ctx.fail("size: every size must be positive");
+    if (ok && (cells[0] < 1 || cells[1] < 1 || cells[0] > SpecReader::kMaxSegments || cells[1] > SpecReader::kMaxSegments))
+      ok = ctx.fail("cells: must be in [1, " + std::to_string(SpecReader::kMaxSegments) + "]");
+    if (ok) mesh = Meshes::planeGrid(size.x, size.y, cells[0], cells[1], color);
+  } else if (shape == "extrude" || shape == "profile") {
+    bool profile = shape == "profile";
+    const char* pointsKey = profile ? "profile" : "outline";
+    const char* depthKey = profile ? "width" : "depth";
+    std::vector<Vec2> points;
+    float depth = 1.f;
+    ok = r.optional(pointsKey, points) && r.positive(depthKey, depth);
+    if (ok && points.size() < 3) ok = ctx.fail(std::string(pointsKey) + ": needs at least 3 points");
+    if (ok && points.size() > 4096) ok = ctx.fail(std::string(pointsKey) + ": more than 4096 points");
+    if (ok) mesh = profile ? Meshes::extrudeProfile(points, depth, color) : Meshes::extrude(points, depth, color);
+  } else {
+    return ctx.fail("unknown shape '" + shape +
+                    "' (box, sphere, capsule, cylinder, cone, wedge, ramp, torus, plane, grid, extrude, profile)"),
+           nullptr;
+  }
+  if (!ok || !r.finish()) return nullptr;
+  return mesh;
+}
+
+// Writes the named shader properties of a material object: a number, [x, y, z, w] or a colour.
+bool readProperties(const json& props, Material& m, FieldReadContext& ctx) {
+  if (!props.is_object()) return ctx.fail("properties: expected an object, got " + detail::jsonKind(props));
+  for (const auto& [key, value] : props.items()) {
+    if (value.is_number()) {
+      double d;
+      if (!detail::readNumber(value, d, ctx)) return ctx.fail("properties." + key + ": " + ctx.error);
+      m.setFloat(key, static_cast<float>(d));
+      continue;
+    }
+    Color c;
+    if (!FieldCodec<Color>::read(value, c, ctx))
+      return ctx.fail("properties." + key + ": expected a number, [x, y, z, w] or a colour");
+    m.setColor(key, c);
+  }
+  return true;
+}
+
+std::shared_ptr<Material> buildMaterial(const json& spec, FieldReadContext& ctx) {
+  SpecReader r(spec, ctx);
+  auto m = std::make_shared<Material>();
+  r.skip("name");
+  std::string base;
+  if (!r.optional("base", base)) return nullptr;
+  if (!base.empty()) {
+    auto from = Resources::load<Material>(base);
+    if (!from) return ctx.fail("base: no material named '" + base + "'"), nullptr;
+    *m = *from;
+  }
+  bool ok = r.optional("color", m->baseColor) && r.optional("emission", m->emissionColor) &&
+            r.optional("texture", m->texture) && r.optional("textureScale", m->textureScale) &&
+            r.optional("textureOffset", m->textureOffset) && r.optional("transparent", m->transparent) &&
+            r.optional("blend", m->blend) && r.optional("doubleSided", m->doubleSided) &&
+            r.optional("unlit", m->unlit) && r.optional("receiveFog", m->receiveFog) &&
+            r.optional("specular", m->specular) && r.optional("shininess", m->shininess);
+  r.skip("properties");
+  if (ok && spec.contains("properties")) ok = readProperties(spec["properties"], *m, ctx);
+  if (!ok || !r.finish()) return nullptr;
+  return m;
+}
+
+// Assets built from specs, by the name they were given. Holds the spec so that a name whose asset
+// was freed builds it again.
+template <typename T>
+class SpecCache {
+ public:
+  using Build = std::shared_ptr<T> (*)(const json&, FieldReadContext&);
+  explicit SpecCache(Build build) : build_(build) {}
+
+  std::shared_ptr<T> fromSpec(const json& spec, FieldReadContext& ctx) {
+    std::string name = spec.contains("name") && spec["name"].is_string() ? spec["name"].get<std::string>() : spec.dump();
+    if (spec.contains("name") && !spec["name"].is_string())
+      return ctx.fail("name: expected a string, got " + detail::jsonKind(spec["name"])), nullptr;
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(name);
+    if (it != entries_.end() && it->second.spec == spec)
+      if (auto alive = it->second.asset.lock()) return alive;
+    auto asset = build_(spec, ctx);
+    if (!asset) return nullptr;
+    if (it != entries_.end() && it->second.spec != spec && !it->second.asset.expired())
+      log::warn("'{}' is defined again with other values; later references by name get the new one", name);
+    asset->name = name;
+    entries_[name] = {spec, asset};
+    return asset;
+  }
+
+  std::shared_ptr<T> byName(std::string_view name, FieldReadContext& ctx) {
+    json spec;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = entries_.find(name);
+      if (it == entries_.end()) return nullptr;
+      if (auto alive = it->second.asset.lock()) return alive;
+      spec = it->second.spec;
+    }
+    return fromSpec(spec, ctx);
+  }
+
+ private:
+  struct Entry {
+    json spec;
+    std::weak_ptr<T> asset;
+  };
+  Build build_;
+  std::mutex mutex_;
+  std::map<std::string, Entry, std::less<>> entries_;
+};
+
+template <typename T>
+bool readAsset(const json& v, std::shared_ptr<T>& out, FieldReadContext& ctx, SpecCache<T>& cache, const char* kind) {
+  if (v.is_null()) {
+    out = nullptr;
+    return true;
+  }
+  std::shared_ptr<T> asset;
+  if (v.is_object()) {
+    asset = cache.fromSpec(v, ctx);
+    if (!asset) return false;
+  } else if (v.is_string()) {
+    const std::string& name = v.get_ref<const std::string&>();
+    asset = Resources::load<T>(name);
+    if (!asset) asset = cache.byName(name, ctx);
+    // An unnamed spec's name is its own text.
+    if (!asset && !name.empty() && name.front() == '{') {
+      json spec = json::parse(name, nullptr, false);
+      if (spec.is_object() && !(asset = cache.fromSpec(spec, ctx))) return false;
+    }
+    if (!asset) return ctx.fail(std::string("no ") + kind + " named '" + name + "'");
+  } else {
+    return ctx.fail(std::string("expected a ") + kind + " name, a " + kind + " object or null, got " + detail::jsonKind(v));
+  }
+  out = std::move(asset);
+  return true;
+}
+
+SpecCache<Mesh>& meshes() {
+  static SpecCache<Mesh> cache(&buildMesh);
+  return cache;
+}
+SpecCache<Material>& materials() {
+  static SpecCache<Material> cache(&buildMaterial);
+  return cache;
+}
+
+}  // namespace
+
+json FieldCodec<std::shared_ptr<Mesh>, void>::write(const std::shared_ptr<Mesh>& v) {
+  return v ? json(v->name) : json(nullptr);
+}
+bool FieldCodec<std::shared_ptr<Mesh>, void>::read(const json& v, std::shared_ptr<Mesh>& out, FieldReadContext& ctx) {
+  return readAsset(v, out, ctx, meshes(), "mesh");
+}
+
+json FieldCodec<std::shared_ptr<Material>, void>::write(const std::shared_ptr<Material>& v) {
+  return v ? json(v->name) : json(nullptr);
+}
+bool FieldCodec<std::shared_ptr<Material>, void>::read(const json& v, std::shared_ptr<Material>& out,
+                                                       FieldReadContext& ctx) {
+  return readAsset(v, out, ctx, materials(), "material");
+}
+
+}  // namespace engine
