@@ -27,12 +27,12 @@
 // and bad values are refused with the key named.
 #include <map>
 #include <mutex>
-#include <set>
 
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/ObjectReader.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/Texture.h"
 
@@ -41,55 +41,8 @@ namespace {
 
 using nlohmann::json;
 
-// Reads the keys of one spec object; every key must be read by someone.
-class SpecReader {
- public:
-  SpecReader(const json& spec, FieldReadContext& ctx) : spec_(spec), ctx_(ctx) {}
-
-  template <typename T>
-  bool optional(const char* key, T& out) {
-    used_.insert(key);
-    auto it = spec_.find(key);
-    if (it == spec_.end()) return true;
-    if (!FieldCodec<T>::read(*it, out, ctx_)) return ctx_.fail(std::string(key) + ": " + ctx_.error);
-    return true;
-  }
-  bool positive(const char* key, float& out) {
-    if (!optional(key, out)) return false;
-    if (!(out > 0.f) || !std::isfinite(out)) return ctx_.fail(std::string(key) + ": must be a positive number");
-    return true;
-  }
-  bool positive(const char* key, Vec3& out) {
-    if (!optional(key, out)) return false;
-    for (int i = 0; i < 3; ++i)
-      if (!(out[i] > 0.f) || !std::isfinite(out[i])) return ctx_.fail(std::string(key) + ": every size must be positive");
-    return true;
-  }
-  // Segment counts: enough for a shape, few enough that bad data cannot allocate without bound.
-  bool count(const char* key, int& out, int low) {
-    if (!optional(key, out)) return false;
-    if (out < low || out > kMaxSegments)
-      return ctx_.fail(std::string(key) + ": must be in [" + std::to_string(low) + ", " + std::to_string(kMaxSegments) + "]");
-    return true;
-  }
-  void skip(const char* key) { used_.insert(key); }
-  bool finish() {
-    for (const auto& [key, value] : spec_.items())
-      if (!used_.count(key)) return ctx_.fail("unknown key '" + key + "'");
-    return true;
-  }
-  FieldReadContext& ctx() { return ctx_; }
-
-  static constexpr int kMaxSegments = 512;
-
- private:
-  const json& spec_;
-  FieldReadContext& ctx_;
-  std::set<std::string, std::less<>> used_;
-};
-
 std::shared_ptr<Mesh> buildMesh(const json& spec, FieldReadContext& ctx) {
-  SpecReader r(spec, ctx);
+  ObjectReader r(spec, ctx);
   r.skip("name");
   std::string shape;
   if (!spec.contains("shape")) return ctx.fail("a mesh spec needs \"shape\""), nullptr;
@@ -130,8 +83,8 @@ std::shared_ptr<Mesh> buildMesh(const json& spec, FieldReadContext& ctx) {
     ok = r.optional("size", size) && r.optional("cells", cells);
     if (ok && !(size.x > 0.f && size.y > 0.f && std::isfinite(size.x) && std::isfinite(size.y)))
       ok = ctx.fail("size: every size must be positive");
-    if (ok && (cells[0] < 1 || cells[1] < 1 || cells[0] > SpecReader::kMaxSegments || cells[1] > SpecReader::kMaxSegments))
-      ok = ctx.fail("cells: must be in [1, " + std::to_string(SpecReader::kMaxSegments) + "]");
+    if (ok && (cells[0] < 1 || cells[1] < 1 || cells[0] > ObjectReader::kMaxSegments || cells[1] > ObjectReader::kMaxSegments))
+      ok = ctx.fail("cells: must be in [1, " + std::to_string(ObjectReader::kMaxSegments) + "]");
     if (ok) mesh = Meshes::planeGrid(size.x, size.y, cells[0], cells[1], color);
   } else if (shape == "extrude" || shape == "profile") {
     bool profile = shape == "profile";
@@ -171,7 +124,7 @@ bool readProperties(const json& props, Material& m, FieldReadContext& ctx) {
 }
 
 std::shared_ptr<Material> buildMaterial(const json& spec, FieldReadContext& ctx) {
-  SpecReader r(spec, ctx);
+  ObjectReader r(spec, ctx);
   auto m = std::make_shared<Material>();
   r.skip("name");
   std::string base;

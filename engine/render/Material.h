@@ -9,19 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Enums.h"
 #include "engine/core/Math.h"
+#include "engine/render/FieldCodecDecl.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
-
-// Field codec (engine/core/Fields.h); defined in AssetCodecs.cpp. Declared here so that every field of
-// this type uses it, never the generic by-name codec.
-struct FieldReadContext;
-template <typename T, typename Enable>
-struct FieldCodec;
 
 enum class BlendMode {
   Alpha,     // src × a + dst × (1 − a)
@@ -48,6 +42,8 @@ class Material {
   float shininess = 32.f;                 // highlight exponent
 
   static std::shared_ptr<Material> create(std::string name, Color base = Colors::white);
+  // The default of effects (lines, trails, particles): transparent, unlit, double-sided.
+  static std::shared_ptr<Material> createEffect(std::string name);
   // A copy with " (Instance)" appended to the name (a renderer's own material).
   std::shared_ptr<Material> clone() const;
 
@@ -87,14 +83,6 @@ class MaterialPropertyBlock {
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;
 };
 
-// A material in data: the name of a registered asset, or an inline object of its properties (see
-// AssetCodecs.cpp). Written as the material's name, which reads back to the same material.
-template <>
-struct FieldCodec<std::shared_ptr<Material>, void> {
-  static nlohmann::json write(const std::shared_ptr<Material>& v);
-  static bool read(const nlohmann::json& v, std::shared_ptr<Material>& out, FieldReadContext& ctx);
-};
-
 // What a draw uses after the property block was applied over the material.
 struct ResolvedMaterial {
   const Material* material = nullptr;
@@ -109,3 +97,7 @@ struct ResolvedMaterial {
 }  // namespace engine
 
 ENGINE_ENUM_NAMES(engine::BlendMode, {engine::BlendMode::Alpha, "Alpha"}, {engine::BlendMode::Additive, "Additive"})
+
+// A material in data: the name of a registered asset, or an inline object of its properties (see
+// AssetCodecs.cpp). Written as the material's name, which reads back to the same material.
+ENGINE_DECLARE_FIELD_CODEC(std::shared_ptr<engine::Material>)

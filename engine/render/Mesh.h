@@ -6,19 +6,13 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Math.h"
+#include "engine/render/FieldCodecDecl.h"
 #include "engine/core/Bounds.h"
 #include "engine/render/GpuResource.h"
 
 namespace engine {
-
-// Field codec (engine/core/Fields.h); defined in AssetCodecs.cpp. Declared here so that every field of
-// this type uses it, never the generic by-name codec.
-struct FieldReadContext;
-template <typename T, typename Enable>
-struct FieldCodec;
 
 // A range of indices drawn with one material slot.
 struct SubMesh {
@@ -66,12 +60,8 @@ class Mesh {
   std::uint64_t version_ = 1;
 };
 
+}  // namespace engine
+
 // A mesh in data: the name of a registered asset, or a procedural spec (see AssetCodecs.cpp) that
 // builds one with engine/render/Meshes. Written as the mesh's name, which reads back to the same mesh.
-template <>
-struct FieldCodec<std::shared_ptr<Mesh>, void> {
-  static nlohmann::json write(const std::shared_ptr<Mesh>& v);
-  static bool read(const nlohmann::json& v, std::shared_ptr<Mesh>& out, FieldReadContext& ctx);
-};
-
-}  // namespace engine
+ENGINE_DECLARE_FIELD_CODEC(std::shared_ptr<engine::Mesh>)
