@@ -12,22 +12,18 @@ using nlohmann::json;
 
 namespace {
 
-std::shared_ptr<Mesh> readMesh(const json& v, std::string* error = nullptr) {
+template <typename T>
+std::shared_ptr<T> readAsset(const json& v, std::string* error = nullptr) {
   FieldReadContext ctx;
-  std::shared_ptr<Mesh> out;
-  bool ok = FieldCodec<std::shared_ptr<Mesh>>::read(v, out, ctx);
+  std::shared_ptr<T> out;
+  bool ok = FieldCodec<std::shared_ptr<T>>::read(v, out, ctx);
   if (error) *error = ctx.error;
   EXPECT_EQ(ok, out != nullptr || v.is_null()) << v.dump();
   return out;
 }
-
+std::shared_ptr<Mesh> readMesh(const json& v, std::string* error = nullptr) { return readAsset<Mesh>(v, error); }
 std::shared_ptr<Material> readMaterial(const json& v, std::string* error = nullptr) {
-  FieldReadContext ctx;
-  std::shared_ptr<Material> out;
-  bool ok = FieldCodec<std::shared_ptr<Material>>::read(v, out, ctx);
-  if (error) *error = ctx.error;
-  EXPECT_EQ(ok, out != nullptr || v.is_null()) << v.dump();
-  return out;
+  return readAsset<Material>(v, error);
 }
 
 TEST(MeshCodec, EveryShapeBuildsWithItsParameters) {
