@@ -102,13 +102,11 @@ class VisualTest : public ::testing::Test {
     ASSERT_NE(window_, nullptr) << "the window did not open (see the log)";
     ASSERT_TRUE(renderer_->ok()) << "shaders did not build (see the log)";
     Screen::set(kW, kH);
-    RenderSettings::current().reset();
-    engine_ = std::make_unique<Engine>();
+    engine_ = std::make_unique<Engine>();  // render settings at their defaults
   }
   void TearDown() override {
     if (renderer_) renderer_->overlays.clear();
     engine_.reset();
-    RenderSettings::current().reset();
   }
 
   // Runs frames at 60 Hz and draws the last one.
