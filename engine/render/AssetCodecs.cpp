@@ -1,7 +1,7 @@
-// Field codecs of meshes and materials: a registered asset by name, or a spec in the data that
+// Field codecs of meshes and materials: a registered asset by name, or a definition in the data that
 // builds one.
 //
-// Mesh specs (sizes in metres; every key but "shape" optional, defaults shown):
+// Mesh definitions (sizes in metres; every key but "shape" optional, defaults shown):
 //   {"shape": "box",      "size": [1, 1, 1]}
 //   {"shape": "sphere",   "radius": 0.5, "segments": 24, "rings": 16}
 //   {"shape": "capsule",  "radius": 0.5, "height": 2, "segments": 24, "rings": 16}   along y, whole length
@@ -22,9 +22,9 @@
 //    "unlit": false, "receiveFog": true, "specular": 0, "shininess": 32,
 //    "properties": {"_Glow": 0.5, "_Tint": [r, g, b, a]}}   other named shader properties
 //
-// A spec without "name" is named by its own text. Equal specs share one asset, so a thousand boxes of
-// one size draw one mesh; the asset's name reads back to it (written fields round-trip). Unknown keys
-// and bad values are refused with the key named.
+// A definition without "name" is named by its own text. Equal definitions share one asset, so a
+// thousand boxes of one size draw one mesh; the asset's name reads back to it (written fields
+// round-trip). Unknown keys and bad values are refused with the key named.
 #include <map>
 #include <mutex>
 
@@ -41,11 +41,11 @@ namespace {
 
 using nlohmann::json;
 
-std::shared_ptr<Mesh> buildMesh(const json& spec, FieldReadContext& ctx) {
-  ObjectReader r(spec, ctx);
+std::shared_ptr<Mesh> buildMesh(const json& definition, FieldReadContext& ctx) {
+  ObjectReader r(definition, ctx);
   r.skip("name");
   std::string shape;
-  if (!spec.contains("shape")) return ctx.fail("a mesh spec needs \"shape\""), nullptr;
+  if (!definition.contains("shape")) return ctx.fail("a mesh definition needs \"shape\""), nullptr;
   if (!r.optional("shape", shape)) return nullptr;
   Color color = Colors::white;
   if (!r.optional("color", color)) return nullptr;
@@ -83,7 +83,8 @@ std::shared_ptr<Mesh> buildMesh(const json& spec, FieldReadContext& ctx) {
     ok = r.optional("size", size) && r.optional("cells", cells);
     if (ok && !(size.x > 0.f && size.y > 0.f && std::isfinite(size.x) && std::isfinite(size.y)))
       ok = ctx.fail("size: every size must be positive");
-    if (ok && (cells[0] < 1 || cells[1] < 1 || cells[0] > ObjectReader::kMaxSegments || cells[1] > ObjectReader::kMaxSegments))
+    const int most = ObjectReader::kMaxSegments;
+    if (ok && (cells[0] < 1 || cells[1] < 1 || cells[0] > most || cells[1] > most))
       ok = ctx.fail("cells: must be in [1, " + std::to_string(ObjectReader::kMaxSegments) + "]");
     if (ok) mesh = Meshes::planeGrid(size.x, size.y, cells[0], cells[1], color);
   } else if (shape == "extrude" || shape == "profile") {
@@ -123,8 +124,8 @@ bool readProperties(const json& props, Material& m, FieldReadContext& ctx) {
   return true;
 }
 
-std::shared_ptr<Material> buildMaterial(const json& spec, FieldReadContext& ctx) {
-  ObjectReader r(spec, ctx);
+std::shared_ptr<Material> buildMaterial(const json& definition, FieldReadContext& ctx) {
+  ObjectReader r(definition, ctx);
   auto m = std::make_shared<Material>();
   r.skip("name");
   std::string base;
@@ -141,51 +142,52 @@ std::shared_ptr<Material> buildMaterial(const json& spec, FieldReadContext& ctx)
             r.optional("unlit", m->unlit) && r.optional("receiveFog", m->receiveFog) &&
             r.optional("specular", m->specular) && r.optional("shininess", m->shininess);
   r.skip("properties");
-  if (ok && spec.contains("properties")) ok = readProperties(spec["properties"], *m, ctx);
+  if (ok && definition.contains("properties")) ok = readProperties(definition["properties"], *m, ctx);
   if (!ok || !r.finish()) return nullptr;
   return m;
 }
 
-// Assets built from specs, by the name they were given. Holds the spec so that a name whose asset
+// Assets built from definitions, by the name they were given. Holds the definition so that a name whose asset
 // was freed builds it again.
 template <typename T>
-class SpecCache {
+class DefinitionCache {
  public:
   using Build = std::shared_ptr<T> (*)(const json&, FieldReadContext&);
-  explicit SpecCache(Build build) : build_(build) {}
+  explicit DefinitionCache(Build build) : build_(build) {}
 
-  std::shared_ptr<T> fromSpec(const json& spec, FieldReadContext& ctx) {
-    std::string name = spec.contains("name") && spec["name"].is_string() ? spec["name"].get<std::string>() : spec.dump();
-    if (spec.contains("name") && !spec["name"].is_string())
-      return ctx.fail("name: expected a string, got " + detail::jsonKind(spec["name"])), nullptr;
+  std::shared_ptr<T> fromDefinition(const json& definition, FieldReadContext& ctx) {
+    auto named = definition.find("name");
+    if (named != definition.end() && !named->is_string())
+      return ctx.fail("name: expected a string, got " + detail::jsonKind(*named)), nullptr;
+    std::string name = named != definition.end() ? named->get<std::string>() : definition.dump();
     std::lock_guard lock(mutex_);
     auto it = entries_.find(name);
-    if (it != entries_.end() && it->second.spec == spec)
+    if (it != entries_.end() && it->second.definition == definition)
       if (auto alive = it->second.asset.lock()) return alive;
-    auto asset = build_(spec, ctx);
+    auto asset = build_(definition, ctx);
     if (!asset) return nullptr;
-    if (it != entries_.end() && it->second.spec != spec && !it->second.asset.expired())
+    if (it != entries_.end() && it->second.definition != definition && !it->second.asset.expired())
       log::warn("'{}' is defined again with other values; later references by name get the new one", name);
     asset->name = name;
-    entries_[name] = {spec, asset};
+    entries_[name] = {definition, asset};
     return asset;
   }
 
   std::shared_ptr<T> byName(std::string_view name, FieldReadContext& ctx) {
-    json spec;
+    json definition;
     {
       std::lock_guard lock(mutex_);
       auto it = entries_.find(name);
       if (it == entries_.end()) return nullptr;
       if (auto alive = it->second.asset.lock()) return alive;
-      spec = it->second.spec;
+      definition = it->second.definition;
     }
-    return fromSpec(spec, ctx);
+    return fromDefinition(definition, ctx);
   }
 
  private:
   struct Entry {
-    json spec;
+    json definition;
     std::weak_ptr<T> asset;
   };
   Build build_;
@@ -194,38 +196,40 @@ class SpecCache {
 };
 
 template <typename T>
-bool readAsset(const json& v, std::shared_ptr<T>& out, FieldReadContext& ctx, SpecCache<T>& cache, const char* kind) {
+bool readAsset(const json& v, std::shared_ptr<T>& out, FieldReadContext& ctx, DefinitionCache<T>& cache,
+               const char* kind) {
   if (v.is_null()) {
     out = nullptr;
     return true;
   }
   std::shared_ptr<T> asset;
   if (v.is_object()) {
-    asset = cache.fromSpec(v, ctx);
+    asset = cache.fromDefinition(v, ctx);
     if (!asset) return false;
   } else if (v.is_string()) {
     const std::string& name = v.get_ref<const std::string&>();
     asset = Resources::load<T>(name);
     if (!asset) asset = cache.byName(name, ctx);
-    // An unnamed spec's name is its own text.
+    // An unnamed definition's name is its own text.
     if (!asset && !name.empty() && name.front() == '{') {
-      json spec = json::parse(name, nullptr, false);
-      if (spec.is_object() && !(asset = cache.fromSpec(spec, ctx))) return false;
+      json definition = json::parse(name, nullptr, false);
+      if (definition.is_object() && !(asset = cache.fromDefinition(definition, ctx))) return false;
     }
     if (!asset) return ctx.fail(std::string("no ") + kind + " named '" + name + "'");
   } else {
-    return ctx.fail(std::string("expected a ") + kind + " name, a " + kind + " object or null, got " + detail::jsonKind(v));
+    return ctx.fail(std::string("expected a ") + kind + " name, a " + kind + " object or null, got " +
+                    detail::jsonKind(v));
   }
   out = std::move(asset);
   return true;
 }
 
-SpecCache<Mesh>& meshes() {
-  static SpecCache<Mesh> cache(&buildMesh);
+DefinitionCache<Mesh>& meshes() {
+  static DefinitionCache<Mesh> cache(&buildMesh);
   return cache;
 }
-SpecCache<Material>& materials() {
-  static SpecCache<Material> cache(&buildMaterial);
+DefinitionCache<Material>& materials() {
+  static DefinitionCache<Material> cache(&buildMaterial);
   return cache;
 }
 

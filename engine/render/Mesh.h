@@ -62,6 +62,6 @@ class Mesh {
 
 }  // namespace engine
 
-// A mesh in data: the name of a registered asset, or a procedural spec (see AssetCodecs.cpp) that
+// A mesh in data: the name of a registered asset, or a procedural definition (see AssetCodecs.cpp) that
 // builds one with engine/render/Meshes. Written as the mesh's name, which reads back to the same mesh.
 ENGINE_DECLARE_FIELD_CODEC(std::shared_ptr<engine::Mesh>)

@@ -28,7 +28,7 @@ std::shared_ptr<Material> readMaterial(const json& v, std::string* error = nullp
 
 TEST(MeshCodec, EveryShapeBuildsWithItsParameters) {
   struct Case {
-    json spec;
+    json definition;
     Vec3 size;  // expected bounds size
   };
   const Case cases[] = {
@@ -48,11 +48,11 @@ TEST(MeshCodec, EveryShapeBuildsWithItsParameters) {
       {{{"shape", "profile"}, {"profile", {{0, 0}, {1, 0}, {0, 2}}}, {"width", 3}}, {3, 2, 1}},
   };
   for (const Case& c : cases) {
-    auto mesh = readMesh(c.spec);
-    ASSERT_TRUE(mesh) << c.spec.dump();
-    EXPECT_GT(mesh->triangleCount(), 0u) << c.spec.dump();
+    auto mesh = readMesh(c.definition);
+    ASSERT_TRUE(mesh) << c.definition.dump();
+    EXPECT_GT(mesh->triangleCount(), 0u) << c.definition.dump();
     Vec3 size = mesh->bounds().size();
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(size[i], c.size[i], 0.02f) << c.spec.dump() << " axis " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(size[i], c.size[i], 0.02f) << c.definition.dump() << " axis " << i;
   }
 }
 
@@ -60,7 +60,7 @@ TEST(MeshCodec, ColourNameAndSharing) {
   auto a = readMesh({{"shape", "box"}, {"size", {1, 2, 3}}, {"color", "#ff0000"}});
   auto b = readMesh({{"shape", "box"}, {"size", {1, 2, 3}}, {"color", "#ff0000"}});
   ASSERT_TRUE(a);
-  EXPECT_EQ(a, b) << "equal specs share one mesh";
+  EXPECT_EQ(a, b) << "equal definitions share one mesh";
   EXPECT_FLOAT_EQ(a->colors[0].r, 1.f);
   EXPECT_FLOAT_EQ(a->colors[0].g, 0.f);
 
@@ -90,7 +90,7 @@ TEST(MeshCodec, RegisteredAssetByName) {
   Resources::clear();
 }
 
-TEST(MeshCodec, BadSpecsAreRefusedWithTheKey) {
+TEST(MeshCodec, BadDefinitionsAreRefusedWithTheKey) {
   const std::pair<json, std::string> cases[] = {
       {json{{"size", {1, 1, 1}}}, "shape"},
       {json{{"shape", "blob"}}, "unknown shape 'blob'"},
@@ -106,10 +106,10 @@ TEST(MeshCodec, BadSpecsAreRefusedWithTheKey) {
       {json("NoSuchMesh"), "no mesh named 'NoSuchMesh'"},
       {json(42), "expected a mesh name"},
   };
-  for (const auto& [spec, needle] : cases) {
+  for (const auto& [definition, needle] : cases) {
     std::string error;
-    EXPECT_FALSE(readMesh(spec, &error)) << spec.dump();
-    EXPECT_NE(error.find(needle), std::string::npos) << spec.dump() << " gave: " << error;
+    EXPECT_FALSE(readMesh(definition, &error)) << definition.dump();
+    EXPECT_NE(error.find(needle), std::string::npos) << definition.dump() << " gave: " << error;
   }
 }
 
@@ -169,10 +169,10 @@ TEST(MaterialCodec, RegisteredNameBaseAndErrors) {
       {json("NoSuchMaterial"), "no material named 'NoSuchMaterial'"},
       {json::array(), "expected a material name"},
   };
-  for (const auto& [spec, needle] : cases) {
+  for (const auto& [definition, needle] : cases) {
     std::string error;
-    EXPECT_FALSE(readMaterial(spec, &error)) << spec.dump();
-    EXPECT_NE(error.find(needle), std::string::npos) << spec.dump() << " gave: " << error;
+    EXPECT_FALSE(readMaterial(definition, &error)) << definition.dump();
+    EXPECT_NE(error.find(needle), std::string::npos) << definition.dump() << " gave: " << error;
   }
   Resources::clear();
 }
