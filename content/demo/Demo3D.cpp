@@ -271,15 +271,15 @@ void buildEffects(Transform* parent) {
 
 void buildDemo3D(Scene& scene) {
   (void)scene;
-  RenderSettings::reset();
-  RenderSettings::skyTopColor = Color::hex(0x2f7de1);
-  RenderSettings::skyHorizonColor = Color::hex(0xc9e6ff);
-  RenderSettings::skyBottomColor = Color::hex(0xa9d2f0);
-  RenderSettings::fogColor = Color::hex(0xc9e6ff);
-  RenderSettings::fogStartDistance = 70.f;
-  RenderSettings::fogEndDistance = 320.f;
-  RenderSettings::ambientSkyColor = Color(0.50f, 0.56f, 0.66f, 1.f);
-  RenderSettings::ambientGroundColor = Color(0.34f, 0.32f, 0.28f, 1.f);
+  RenderSettings::current().reset();
+  RenderSettings::current().skyTopColor = Color::hex(0x2f7de1);
+  RenderSettings::current().skyHorizonColor = Color::hex(0xc9e6ff);
+  RenderSettings::current().skyBottomColor = Color::hex(0xa9d2f0);
+  RenderSettings::current().fogColor = Color::hex(0xc9e6ff);
+  RenderSettings::current().fogStartDistance = 70.f;
+  RenderSettings::current().fogEndDistance = 320.f;
+  RenderSettings::current().ambientSkyColor = Color(0.50f, 0.56f, 0.66f, 1.f);
+  RenderSettings::current().ambientGroundColor = Color(0.34f, 0.32f, 0.28f, 1.f);
 
   GameObject* world = GameObject::create("Demo3D");
   Transform* root = &world->transform();
@@ -290,7 +290,7 @@ void buildDemo3D(Scene& scene) {
   light->intensity = 0.72f;
   light->shadows = LightShadows::Soft;
   light->shadowStrength = 0.75f;
-  RenderSettings::sun = light;
+  RenderSettings::current().sun = light;
 
   // The ground in tiles, so that the camera culls what lies behind it or beside the view. Gentle
   // hills barely shadow themselves; not casting keeps the shadow pass small.

@@ -1,30 +1,42 @@
 #include "engine/camera/CameraBlend.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/camera/VirtualCamera.h"
+#include "engine/render/ObjectReader.h"
 
 namespace engine {
 
-namespace {
-constexpr const char* kStyleNames[] = {"Cut", "EaseInOut", "Linear"};
+nlohmann::json FieldCodec<CameraBlendDefinition, void>::write(const CameraBlendDefinition& v) {
+  return {{"style", FieldCodec<CameraBlendStyle>::write(v.style)}, {"time", FieldCodec<float>::write(v.time)}};
 }
 
-const char* toString(CameraBlendStyle style) { return kStyleNames[static_cast<int>(style)]; }
+bool FieldCodec<CameraBlendDefinition, void>::read(const nlohmann::json& v, CameraBlendDefinition& out,
+                                                   FieldReadContext& ctx) {
+  if (!expectObject(v, ctx)) return false;
+  ObjectReader r(v, ctx);
+  CameraBlendDefinition d = out;
+  if (!r.optional("style", d.style) || !r.optional("time", d.time) || !r.finish()) return false;
+  out = d;
+  return true;
+}
 
-bool parseCameraBlendStyle(std::string_view text, CameraBlendStyle& out) {
-  for (int i = 0; i < 3; ++i) {
-    std::string_view name = kStyleNames[i];
-    if (name.size() == text.size() &&
-        std::equal(name.begin(), name.end(), text.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        })) {
-      out = static_cast<CameraBlendStyle>(i);
-      return true;
-    }
-  }
-  return false;
+nlohmann::json FieldCodec<CustomCameraBlend, void>::write(const CustomCameraBlend& v) {
+  nlohmann::json j = FieldCodec<CameraBlendDefinition>::write(v.blend);
+  j["from"] = v.from;
+  j["to"] = v.to;
+  return j;
+}
+
+bool FieldCodec<CustomCameraBlend, void>::read(const nlohmann::json& v, CustomCameraBlend& out, FieldReadContext& ctx) {
+  if (!expectObject(v, ctx)) return false;
+  ObjectReader r(v, ctx);
+  CustomCameraBlend c;
+  if (!r.optional("from", c.from) || !r.optional("to", c.to) || !r.optional("style", c.blend.style) ||
+      !r.optional("time", c.blend.time) || !r.finish())
+    return false;
+  out = std::move(c);
+  return true;
 }
 
 float easeCameraBlend(CameraBlendStyle style, float t) {

@@ -3,19 +3,17 @@
 // which re-evaluates both ends every frame so it follows cameras that move.
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "engine/camera/CameraState.h"
+#include "engine/core/Enums.h"
 #include "engine/core/Object.h"
+#include "engine/render/FieldCodecDecl.h"
 
 namespace engine {
 
 class VirtualCamera;
 
 enum class CameraBlendStyle { Cut, EaseInOut, Linear };
-
-const char* toString(CameraBlendStyle style);
-bool parseCameraBlendStyle(std::string_view text, CameraBlendStyle& out);  // case-insensitive
 
 // Blend weight for the fraction t in [0, 1] of the blend time: linear, or a smooth step (zero speed at
 // both ends, 0.5 at the middle).
@@ -74,3 +72,11 @@ class CameraBlend {
 };
 
 }  // namespace engine
+
+// In data (defined in CameraBlend.cpp):
+//   a blend definition  {"style": "EaseInOut" | "Linear" | "Cut", "time": 2}   (s; both optional)
+//   a custom blend      {"from": "CamA", "to": "CamB", "style": "Linear", "time": 1}   ("" or absent: any)
+ENGINE_DECLARE_FIELD_CODEC(engine::CameraBlendDefinition)
+ENGINE_DECLARE_FIELD_CODEC(engine::CustomCameraBlend)
+ENGINE_ENUM_NAMES(engine::CameraBlendStyle, {engine::CameraBlendStyle::Cut, "Cut"},
+                  {engine::CameraBlendStyle::EaseInOut, "EaseInOut"}, {engine::CameraBlendStyle::Linear, "Linear"})

@@ -1,5 +1,6 @@
 #include "engine/camera/CameraBrain.h"
 
+#include "engine/camera/CameraRigInternal.h"
 #include "engine/core/Fields.h"
 
 #include <nlohmann/json.hpp>
@@ -16,16 +17,6 @@
 namespace engine {
 
 namespace {
-
-std::vector<CameraBrain*>& brains() {
-  static std::vector<CameraBrain*> list;
-  return list;
-}
-
-int& rigSystems() {
-  static int count = 0;
-  return count;
-}
 
 float screenAspect() {
   int w = Screen::width(), h = Screen::height();
@@ -44,20 +35,16 @@ bool nameMatches(const std::string& pattern, const VirtualCamera* camera) {
 
 CameraBrain::CameraBrain() = default;
 
-CameraBrain::~CameraBrain() { std::erase(brains(), this); }
+CameraBrain::~CameraBrain() { std::erase(CameraRig::of(engine()).brains, this); }
 
 void CameraBrain::onEnable() {
-  auto& b = brains();
+  auto& b = CameraRig::of(engine()).brains;
   if (std::find(b.begin(), b.end(), this) == b.end()) b.push_back(this);
 }
 
-void CameraBrain::onDisable() { std::erase(brains(), this); }
+void CameraBrain::onDisable() { std::erase(CameraRig::of(engine()).brains, this); }
 
-const std::vector<CameraBrain*>& CameraBrain::enabledBrains() { return brains(); }
-
-void CameraBrain::lateUpdate() {
-  if (!CameraRigSystem::exists()) manualUpdate(frameDelta(*this));
-}
+const std::vector<CameraBrain*>& CameraBrain::enabledBrains(Engine& engine) { return CameraRig::of(engine).brains; }
 
 CameraBlendDefinition CameraBrain::blendFor(const VirtualCamera* from, const VirtualCamera* to) const {
   for (const CustomCameraBlend& c : customBlends)
@@ -70,8 +57,8 @@ CameraBlendDefinition CameraBrain::blendFor(const VirtualCamera* from, const Vir
 }
 
 void CameraBrain::manualUpdate(float dt) {
-  VirtualCamera::updateAll(dt, screenAspect());
-  VirtualCamera* best = VirtualCamera::highestPriority();
+  VirtualCamera::updateAll(engine(), dt, screenAspect());
+  VirtualCamera* best = VirtualCamera::highestPriority(engine());
   if (best != live_.get() || (hasLive_ && !live_)) {
     switchTo(best);
   } else if (blend_) {
@@ -125,20 +112,15 @@ void CameraBrain::apply() {
 
 void CameraBrain::describe(Fields& f) {
   Behaviour::describe(f);
+  f.field("defaultBlend", &CameraBrain::defaultBlend);
+  f.field("customBlends", &CameraBrain::customBlends);
+  f.field("ignoreTimeScale", &CameraBrain::ignoreTimeScale);
   f.observe("activeVirtualCamera", &CameraBrain::live_);
   f.observe("isBlending", &CameraBrain::isBlending);
-  f.computed<CameraBrain>("defaultBlend", [](const CameraBrain& b) {
-    return nlohmann::json{{"style", toString(b.defaultBlend.style)}, {"time", b.defaultBlend.time}};
-  });
-  f.field("ignoreTimeScale", &CameraBrain::ignoreTimeScale);
 }
 
-CameraRigSystem::CameraRigSystem() { ++rigSystems(); }
-CameraRigSystem::~CameraRigSystem() { --rigSystems(); }
-bool CameraRigSystem::exists() { return rigSystems() > 0; }
-
 void CameraRigSystem::lateFrame() {
-  auto& list = brains();
+  auto& list = CameraRig::of(Engine::current()).brains;
   for (std::size_t i = 0; i < list.size(); ++i) list[i]->manualUpdate(frameDelta(*list[i]));
 }
 

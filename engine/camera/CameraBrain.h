@@ -5,9 +5,9 @@
 // blends from the previous view to the new one over the authored time. The result is written to
 // its transform and to the Camera's fieldOfView.
 //
-// Update order: when a CameraRigSystem is added to the engine, brains update in its lateFrame,
-// after every behaviour's lateUpdate. Without one, each brain updates in its own lateUpdate (then
-// its order among other lateUpdates is the behaviours' order).
+// Update order: the engine's CameraRigSystem (the runtime adds one) updates every brain in its
+// lateFrame, after every behaviour's lateUpdate and before rendering. An engine without one leaves
+// its brains still (ScopedCameraRig adds one to an engine run without the runtime).
 //
 // Time: scaled by default, so a blend and a game wait of the same length (scaled seconds) end
 // together, and a paused game (time scale 0) freezes the view. Set ignoreTimeScale for a menu that
@@ -48,18 +48,17 @@ class CameraBrain : public Behaviour {
   // one from any camera to `to`, then one from `from` to any camera, else defaultBlend.
   CameraBlendDefinition blendFor(const VirtualCamera* from, const VirtualCamera* to) const;
 
-  // One update with `dt` seconds; the rig system (or lateUpdate) calls it once a frame.
+  // One update with `dt` seconds; the rig system calls it once a frame.
   void manualUpdate(float dt);
 
-  // Enabled brains on active objects.
-  static const std::vector<CameraBrain*>& enabledBrains();
+  // Enabled brains of an engine on active objects.
+  static const std::vector<CameraBrain*>& enabledBrains(Engine& engine);
 
   static void describe(Fields& f);
 
  protected:
   void onEnable() override;
   void onDisable() override;
-  void lateUpdate() override;
 
  private:
   void switchTo(VirtualCamera* incoming);
@@ -73,14 +72,24 @@ class CameraBrain : public Behaviour {
   bool warnedNoCamera_ = false;
 };
 
-// Updates every enabled brain after all lateUpdates. Add it to the engine (any order among systems;
-// its lateFrame runs after the behaviours' lateUpdate).
+// Updates every enabled brain of the engine whose frame runs, after all lateUpdates. Add one to the
+// engine (any order among systems; lateFrame runs after the behaviours' lateUpdate).
 class CameraRigSystem final : public EngineSystem {
  public:
-  CameraRigSystem();
-  ~CameraRigSystem() override;
   void lateFrame() override;
-  static bool exists();  // while one exists, brains leave their lateUpdate to it
+};
+
+// Adds a rig system to an engine run without the runtime (tests, tools), for its own lifetime.
+class ScopedCameraRig {
+ public:
+  explicit ScopedCameraRig(Engine& engine) : engine_(engine) { engine_.addSystem(&rig_); }
+  ~ScopedCameraRig() { engine_.removeSystem(&rig_); }
+  ScopedCameraRig(const ScopedCameraRig&) = delete;
+  ScopedCameraRig& operator=(const ScopedCameraRig&) = delete;
+
+ private:
+  Engine& engine_;
+  CameraRigSystem rig_;
 };
 
 }  // namespace engine

@@ -1,11 +1,11 @@
 #include "engine/camera/VirtualCamera.h"
 
+#include "engine/camera/CameraRigInternal.h"
 #include "engine/core/Fields.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -15,16 +15,6 @@
 namespace engine {
 
 namespace {
-
-std::vector<VirtualCamera*>& registry() {
-  static std::vector<VirtualCamera*> cameras;
-  return cameras;
-}
-
-std::uint64_t nextSerial() {
-  static std::uint64_t serial = 0;
-  return ++serial;
-}
 
 // Fraction of the remaining gap to close this frame so that after `damping` seconds only 1% of a
 // sudden gap remains, whatever the frame rate.
@@ -46,22 +36,6 @@ Quat yawOnly(const Quat& q) {
   return lookRotation(glm::normalize(f), Vectors::up);
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-template <typename E, std::size_t N>
-bool parseByName(std::string_view text, const char* const (&names)[N], E& out) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (equalsIgnoreCase(text, names[i])) {
-      out = static_cast<E>(i);
-      return true;
-    }
-  return false;
-}
-
 // Destroyed this frame (itself, its object or an ancestor): no longer a candidate.
 bool beingDestroyed(const VirtualCamera& c) {
   if (c.destroyRequested()) return true;
@@ -70,34 +44,26 @@ bool beingDestroyed(const VirtualCamera& c) {
   return false;
 }
 
-constexpr const char* kBindingNames[] = {"LockToTarget", "LockToTargetWithWorldUp", "WorldSpace"};
-constexpr const char* kAimNames[] = {"None", "HardLookAt", "Composer", "SameAsFollowTarget"};
-
 }  // namespace
 
-const char* toString(FollowBinding binding) { return kBindingNames[static_cast<int>(binding)]; }
-const char* toString(AimMode mode) { return kAimNames[static_cast<int>(mode)]; }
-bool parseFollowBinding(std::string_view text, FollowBinding& out) { return parseByName(text, kBindingNames, out); }
-bool parseAimMode(std::string_view text, AimMode& out) { return parseByName(text, kAimNames, out); }
-
-VirtualCamera::~VirtualCamera() { std::erase(registry(), this); }
+VirtualCamera::~VirtualCamera() { std::erase(CameraRig::of(engine()).cameras, this); }
 
 void VirtualCamera::onEnable() {
-  activationSerial_ = nextSerial();
+  CameraRig& rig = CameraRig::of(engine());
+  activationSerial_ = ++rig.activationSerial;
   stateValid_ = false;  // place without damping when it comes back
-  auto& r = registry();
-  if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
+  if (std::find(rig.cameras.begin(), rig.cameras.end(), this) == rig.cameras.end()) rig.cameras.push_back(this);
 }
 
-void VirtualCamera::onDisable() { std::erase(registry(), this); }
+void VirtualCamera::onDisable() { std::erase(CameraRig::of(engine()).cameras, this); }
 
-void VirtualCamera::prioritize() { activationSerial_ = nextSerial(); }
+void VirtualCamera::prioritize() { activationSerial_ = ++CameraRig::of(engine()).activationSerial; }
 
-const std::vector<VirtualCamera*>& VirtualCamera::enabledCameras() { return registry(); }
+const std::vector<VirtualCamera*>& VirtualCamera::enabledCameras(Engine& engine) { return CameraRig::of(engine).cameras; }
 
-VirtualCamera* VirtualCamera::highestPriority() {
+VirtualCamera* VirtualCamera::highestPriority(Engine& engine) {
   VirtualCamera* best = nullptr;
-  for (VirtualCamera* c : registry()) {
+  for (VirtualCamera* c : CameraRig::of(engine).cameras) {
     if (!c->isActiveAndEnabled() || beingDestroyed(*c)) continue;
     if (!best || c->priority > best->priority ||
         (c->priority == best->priority && c->activationSerial_ > best->activationSerial_))
@@ -106,10 +72,11 @@ VirtualCamera* VirtualCamera::highestPriority() {
   return best;
 }
 
-void VirtualCamera::updateAll(float dt, float aspect) {
+void VirtualCamera::updateAll(Engine& engine, float dt, float aspect) {
   // Index loop: an update never enables cameras, but stay safe if the list changes.
-  for (std::size_t i = 0; i < registry().size(); ++i) {
-    VirtualCamera* c = registry()[i];
+  const auto& cameras = CameraRig::of(engine).cameras;
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    VirtualCamera* c = cameras[i];
     if (c->updatedFrame_ == Time::frameCount() && c->stateValid_) continue;
     c->updateState(dt, aspect);
   }
@@ -184,12 +151,16 @@ Quat VirtualCamera::aimRotation(const Vec3& position, float dt, float aspect, bo
 void VirtualCamera::describe(Fields& f) {
   Behaviour::describe(f);
   f.field("priority", &VirtualCamera::priority);
-  f.field("followOffset", &VirtualCamera::followOffset, "m");
-  f.field("fieldOfView", &VirtualCamera::fieldOfView, "deg");
   f.field("follow", &VirtualCamera::follow);
   f.field("lookAt", &VirtualCamera::lookAt);
+  f.field("fieldOfView", &VirtualCamera::fieldOfView, "deg");
   f.field("bindingMode", &VirtualCamera::bindingMode);
+  f.field("followOffset", &VirtualCamera::followOffset, "m");
+  f.field("damping", &VirtualCamera::damping, "s");
   f.field("aimMode", &VirtualCamera::aimMode);
+  f.field("lookAtOffset", &VirtualCamera::lookAtOffset, "m");
+  f.field("screenPosition", &VirtualCamera::screenPosition);
+  f.field("aimDamping", &VirtualCamera::aimDamping, "s");
 }
 
 }  // namespace engine

@@ -6,7 +6,6 @@
 // virtual camera's transform too, so it can be inspected like any object.
 #include "engine/core/Enums.h"
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "engine/camera/CameraState.h"
@@ -30,11 +29,7 @@ enum class AimMode {
   SameAsFollowTarget,  // the follow target's rotation
 };
 
-const char* toString(FollowBinding binding);
-const char* toString(AimMode mode);
-bool parseFollowBinding(std::string_view text, FollowBinding& out);  // case-insensitive
-bool parseAimMode(std::string_view text, AimMode& out);              // case-insensitive
-
+class Engine;
 class Transform;
 
 class VirtualCamera : public Behaviour {
@@ -75,13 +70,14 @@ class VirtualCamera : public Behaviour {
   // width / height.
   void updateState(float dt, float aspect);
 
-  // Enabled virtual cameras on active objects, in activation order.
-  static const std::vector<VirtualCamera*>& enabledCameras();
-  // Updates every enabled camera once for the current frame (later calls in the same frame do
-  // nothing).
-  static void updateAll(float dt, float aspect);
-  // The camera a brain shows: highest priority, then the most recently activated; nullptr if none.
-  static VirtualCamera* highestPriority();
+  // Enabled virtual cameras of an engine on active objects, in activation order.
+  static const std::vector<VirtualCamera*>& enabledCameras(Engine& engine);
+  // Updates every enabled camera of the engine once for the current frame (later calls in the same
+  // frame do nothing).
+  static void updateAll(Engine& engine, float dt, float aspect);
+  // The camera a brain of the engine shows: highest priority, then the most recently activated;
+  // nullptr if none.
+  static VirtualCamera* highestPriority(Engine& engine);
 
   static void describe(Fields& f);
 

@@ -11,28 +11,23 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
+#include "engine/render/RenderWorldInternal.h"
 
 namespace engine {
-namespace {
-std::vector<Camera*>& cameras() {
-  static std::vector<Camera*> list;
-  return list;
-}
-}  // namespace
+void Camera::onEnable() { addOnce(RenderWorld::of(engine()).cameras, this); }
+void Camera::onDisable() { std::erase(RenderWorld::of(engine()).cameras, this); }
 
-void Camera::onEnable() {
-  if (std::find(cameras().begin(), cameras().end(), this) == cameras().end()) cameras().push_back(this);
-}
-void Camera::onDisable() { std::erase(cameras(), this); }
-
-Camera* Camera::main() {
-  for (Camera* c : cameras())
+Camera* Camera::main() { return main(Engine::current()); }
+Camera* Camera::main(Engine& engine) {
+  const auto& cameras = RenderWorld::of(engine).cameras;
+  for (Camera* c : cameras)
     if (c->gameObject().compareTag("MainCamera")) return c;
-  return cameras().empty() ? nullptr : cameras().front();
+  return cameras.empty() ? nullptr : cameras.front();
 }
 
-std::vector<Camera*> Camera::allCameras() {
-  std::vector<Camera*> out = cameras();
+std::vector<Camera*> Camera::allCameras() { return allCameras(Engine::current()); }
+std::vector<Camera*> Camera::allCameras(Engine& engine) {
+  std::vector<Camera*> out = RenderWorld::of(engine).cameras;
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   return out;
 }
@@ -116,8 +111,26 @@ void Camera::describe(Fields& f) {
   f.field("farClipPlane", &Camera::farClipPlane, "m");
   f.field("cullingMask", &Camera::cullingMask);
   f.field("depth", &Camera::depth);
+  f.field("clearFlags", &Camera::clearFlags);
+  f.field("backgroundColor", &Camera::backgroundColor);
   f.field("layerCullSpherical", &Camera::layerCullSpherical);
-  f.field("layerCullDistances", &Camera::layerCullDistances, "m");
+  // Written as all 32; read also as {"layer name or number": distance} (the others 0).
+  f.computed<Camera>(
+      "layerCullDistances", [](const Camera& c) { return FieldCodec<std::array<float, 32>>::write(c.layerCullDistances); },
+      [](Camera& c, const nlohmann::json& v, FieldReadContext& ctx) {
+        if (!v.is_object()) return FieldCodec<std::array<float, 32>>::read(v, c.layerCullDistances, ctx);
+        std::array<float, 32> distances{};
+        for (const auto& [key, value] : v.items()) {
+          int layer = Layers::nameToLayer(key);
+          if (layer < 0 && !key.empty() && std::all_of(key.begin(), key.end(), ::isdigit)) layer = std::stoi(key);
+          if (layer < 0 || layer >= 32) return ctx.fail("no layer '" + key + "'");
+          if (!FieldCodec<float>::read(value, distances[static_cast<std::size_t>(layer)], ctx))
+            return ctx.fail(key + ": " + ctx.error);
+        }
+        c.layerCullDistances = distances;
+        return true;
+      },
+      "m");
 }
 
 }  // namespace engine

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Enums.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 
 namespace engine {
+
+class Engine;
 
 enum class CameraClearFlags {
   Skybox,      // colour and depth cleared, the sky gradient drawn behind everything
@@ -30,11 +33,14 @@ class Camera : public Behaviour {
   int depth = 0;  // cameras draw in increasing depth
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
 
-  // The enabled camera tagged "MainCamera", else the first enabled camera; nullptr when none.
+  // The enabled camera tagged "MainCamera", else the first enabled camera; nullptr when none. Of the
+  // current engine, or of the one given.
   static Camera* main();
+  static Camera* main(Engine& engine);
 
   // Enabled cameras in drawing order (increasing depth, then enabling order).
   static std::vector<Camera*> allCameras();
+  static std::vector<Camera*> allCameras(Engine& engine);
 
   float aspect() const;  // Screen width / height
   Mat4 viewMatrix() const;
@@ -63,3 +69,7 @@ class Camera : public Behaviour {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::CameraClearFlags, {engine::CameraClearFlags::Skybox, "Skybox"},
+                  {engine::CameraClearFlags::SolidColor, "SolidColor"}, {engine::CameraClearFlags::Depth, "Depth"},
+                  {engine::CameraClearFlags::Nothing, "Nothing"})

@@ -85,9 +85,10 @@ void uploadPixels(GLuint name, int width, int height, TextureFormat format, cons
 }
 
 Vec4 fogParams() {
-  if (!RenderSettings::fog) return {-1, 0, 0, 0};
-  float mode = RenderSettings::fogMode == FogMode::Linear ? 0.f : RenderSettings::fogMode == FogMode::Exponential ? 1.f : 2.f;
-  return {mode, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance, RenderSettings::fogDensity};
+  const RenderSettings& rs = RenderSettings::current();
+  if (!rs.fog) return {-1, 0, 0, 0};
+  float mode = rs.fogMode == FogMode::Linear ? 0.f : rs.fogMode == FogMode::Exponential ? 1.f : 2.f;
+  return {mode, rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity};
 }
 
 Vec3 rgb(const Color& c, float scale = 1.f) { return Vec3(c.r, c.g, c.b) * scale; }
@@ -304,13 +305,13 @@ gl::Program* GlRenderer::variant(ShaderKind kind, unsigned features) {
                             std::string(" [") + defines + "]";
   switch (kind) {
     case ShaderKind::Mesh:
-      built = v->program.build(label, gles_, {s::kMeshVertex}, {defines.c_str(), s::kLightingCommon, s::kMeshFragment});
+      built = v->program.build(label, gles_, {s::kMeshVertex}, {defines.c_str(), s::kFogCommon, s::kLightingCommon, s::kMeshFragment});
       break;
     case ShaderKind::Water:
-      built = v->program.build(label, gles_, {s::kWaterVertex}, {defines.c_str(), s::kLightingCommon, s::kWaterFragment});
+      built = v->program.build(label, gles_, {s::kWaterVertex}, {defines.c_str(), s::kFogCommon, s::kLightingCommon, s::kWaterFragment});
       break;
     case ShaderKind::Billboard:
-      built = v->program.build(label, gles_, {s::kBillboardVertex}, {defines.c_str(), s::kBillboardFragment});
+      built = v->program.build(label, gles_, {s::kBillboardVertex}, {defines.c_str(), s::kFogCommon, s::kBillboardFragment});
       break;
   }
   if (!built) {
@@ -522,13 +523,13 @@ void GlRenderer::applyLighting(gl::Program& p, const FrameState& fs) {
   }
   p.set("uSunDir", glm::normalize(toSun));
   p.set("uSunColor", sunColor);
-  p.set("uAmbientSky", rgb(RenderSettings::ambientSkyColor, RenderSettings::ambientIntensity));
-  p.set("uAmbientGround", rgb(RenderSettings::ambientGroundColor, RenderSettings::ambientIntensity));
+  p.set("uAmbientSky", rgb(RenderSettings::current().ambientSkyColor, RenderSettings::current().ambientIntensity));
+  p.set("uAmbientGround", rgb(RenderSettings::current().ambientGroundColor, RenderSettings::current().ambientIntensity));
   p.set("uShadowStrength", strength);
   p.set("uShadowBias", bias);
   p.set("uNormalBias", normalBias);
   p.set("uShadowTexel", Vec2(1.f / static_cast<float>(std::max(1, shadowSize_))));
-  p.set("uFogColor", RenderSettings::fogColor);
+  p.set("uFogColor", RenderSettings::current().fogColor);
   p.set("uFogParams", fs.fogOn ? fogParams() : Vec4(-1, 0, 0, 0));
 }
 
@@ -658,8 +659,8 @@ void GlRenderer::renderFrame(int width, int height) {
   for (Camera* cam : cameras) {
     GLbitfield clear = 0;
     Color bg = cam->backgroundColor;
-    const bool sky = cam->clearFlags == CameraClearFlags::Skybox && RenderSettings::drawSky;
-    if (cam->clearFlags == CameraClearFlags::Skybox) bg = RenderSettings::skyHorizonColor;
+    const bool sky = cam->clearFlags == CameraClearFlags::Skybox && RenderSettings::current().drawSky;
+    if (cam->clearFlags == CameraClearFlags::Skybox) bg = RenderSettings::current().skyHorizonColor;
     // Under the sky only depth needs clearing: the sky covers every pixel nothing else drew.
     if (sky && ok_)
       clear = GL_DEPTH_BUFFER_BIT;
@@ -774,7 +775,7 @@ void GlRenderer::drawMeshItem(const DrawItem& item, const FrameState& fs) {
     if (m.specular > 0.f) features |= kSpecular;
     if (item.renderer->receiveShadows) features |= shadowFeatures(fs, item.renderer->worldBounds());
   }
-  if (fs.fogOn && RenderSettings::fog && m.receiveFog) features |= kFog;
+  if (fs.fogOn && RenderSettings::current().fog && m.receiveFog) features |= kFog;
   gl::Program* program = prepare(ShaderKind::Mesh, features, fs);
   if (!program) return;
   gl::Program& p = *program;
@@ -796,7 +797,7 @@ void GlRenderer::drawWater(const Water& water, const FrameState& fs) {
   // Fewer cells on lower levels; the waves keep their shape, only their facets grow.
   const Mesh& mesh = water.mesh(std::max(4, static_cast<int>(std::lround(water.resolution * RenderQuality::active().waterDetail))));
   unsigned features = water.receiveShadows ? shadowFeatures(fs, water.worldBounds()) : 0u;
-  if (fs.fogOn && RenderSettings::fog) features |= kFog;
+  if (fs.fogOn && RenderSettings::current().fog) features |= kFog;
   gl::Program* program = prepare(ShaderKind::Water, features, fs);
   if (!program) return;
   gl::Program& p = *program;
@@ -834,13 +835,13 @@ void GlRenderer::drawBillboards(const DrawItem& item, const FrameState& fs) {
   }
   if (batch_.indices.empty()) return;
   unsigned features = item.material.texture ? kTextured : round ? kRound : 0u;
-  if (fs.fogOn && RenderSettings::fog && item.material.material->receiveFog) features |= kFog;
+  if (fs.fogOn && RenderSettings::current().fog && item.material.material->receiveFog) features |= kFog;
   gl::Program* program = prepare(ShaderKind::Billboard, features, fs);
   if (!program) return;
   gl::Program& p = *program;
   p.set("uViewProjection", fs.viewProjection);
   p.set("uCameraPos", fs.cameraPosition);
-  p.set("uFogColor", RenderSettings::fogColor);
+  p.set("uFogColor", RenderSettings::current().fogColor);
   p.set("uFogParams", fs.fogOn ? fogParams() : Vec4(-1, 0, 0, 0));
   p.set("uTexST", item.material.textureST);
   p.set("uBaseColor", item.material.baseColor);
@@ -862,14 +863,14 @@ void GlRenderer::drawSky(const ViewParams& view) {
   use(skyProgram_);
   skyProgram_.set("uInverseViewProjection", glm::inverse(view.projection * view.view));
   skyProgram_.set("uCameraPos", view.position);
-  skyProgram_.setRgb("uSkyTop", RenderSettings::skyTopColor);
-  skyProgram_.setRgb("uSkyHorizon", RenderSettings::skyHorizonColor);
-  skyProgram_.setRgb("uSkyBottom", RenderSettings::skyBottomColor);
-  skyProgram_.set("uHorizonExponent", std::max(0.01f, RenderSettings::skyHorizonExponent));
+  skyProgram_.setRgb("uSkyTop", RenderSettings::current().skyTopColor);
+  skyProgram_.setRgb("uSkyHorizon", RenderSettings::current().skyHorizonColor);
+  skyProgram_.setRgb("uSkyBottom", RenderSettings::current().skyBottomColor);
+  skyProgram_.set("uHorizonExponent", std::max(0.01f, RenderSettings::current().skyHorizonExponent));
   Vec3 toSun = sun_ ? -sun_->direction() : Vec3(0, 1, 0);
   skyProgram_.set("uSunDir", glm::normalize(toSun));
   skyProgram_.set("uSunColor", sun_ ? rgb(sun_->color, sun_->intensity) : Vec3(0));
-  skyProgram_.set("uSunDisc", sun_ ? RenderSettings::sunDiscSize : 1.f);
+  skyProgram_.set("uSunDisc", sun_ ? RenderSettings::current().sunDiscSize : 1.f);
   const int cols = 12, rows = 32;
   skyProgram_.set("uGrid", Vec2(cols, rows));
   glDepthMask(GL_FALSE);

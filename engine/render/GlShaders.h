@@ -6,7 +6,25 @@ namespace engine::gl::shaders {
 // Features are compile-time (#define) so that a software rasterizer never runs code a draw does not
 // need: TEXTURED, UNLIT, SPECULAR, SHADOWS, SOFT_SHADOWS, FOG, ROUND (particles without a texture).
 
-// Lighting, shadows and fog shared by the lit fragment shaders.
+// Distance fog, shared by every fragment shader of the 3D scene (before the lighting part).
+inline constexpr const char* kFogCommon = R"(
+uniform vec4 uFogColor;
+uniform vec4 uFogParams;     // mode (0 linear, 1 exp, 2 exp2), start, end, density
+uniform vec3 uCameraPos;
+
+#ifdef FOG
+vec3 applyFog(vec3 color, vec3 worldPos) {
+  float d = length(worldPos - uCameraPos);
+  float f;
+  if (uFogParams.x < 0.5) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
+  else if (uFogParams.x < 1.5) f = exp(-uFogParams.w * d);
+  else f = exp(-(uFogParams.w * d) * (uFogParams.w * d));
+  return mix(uFogColor.rgb, color, f);
+}
+#endif
+)";
+
+// Lighting and shadows shared by the lit fragment shaders (after kFogCommon).
 inline constexpr const char* kLightingCommon = R"(
 uniform vec3 uSunDir;        // towards the sun
 uniform vec3 uSunColor;      // colour × intensity
@@ -16,9 +34,6 @@ uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform float uShadowBias;   // shadow-map depth units
-uniform vec4 uFogColor;
-uniform vec4 uFogParams;     // mode (0 linear, 1 exp, 2 exp2), start, end, density
-uniform vec3 uCameraPos;
 
 #ifdef SHADOWS
 float shadowFactor(vec4 shadowPos) {
@@ -42,17 +57,6 @@ float shadowFactor(vec4 shadowPos) {
 #endif
 
 vec3 ambientFor(vec3 n) { return mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5); }
-
-#ifdef FOG
-vec3 applyFog(vec3 color, vec3 worldPos) {
-  float d = length(worldPos - uCameraPos);
-  float f;
-  if (uFogParams.x < 0.5) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
-  else if (uFogParams.x < 1.5) f = exp(-uFogParams.w * d);
-  else f = exp(-(uFogParams.w * d) * (uFogParams.w * d));
-  return mix(uFogColor.rgb, color, f);
-}
-#endif
 )";
 
 inline constexpr const char* kMeshVertex = R"(
@@ -273,9 +277,6 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 uniform vec4 uBaseColor;
 uniform vec3 uEmission;
-uniform vec4 uFogColor;
-uniform vec4 uFogParams;
-uniform vec3 uCameraPos;
 out vec4 fragColor;
 void main() {
 #ifdef TEXTURED
@@ -288,14 +289,7 @@ void main() {
 #endif
   vec3 rgb = c.rgb + uEmission;
 #ifdef FOG
-  {
-    float d = length(vWorld - uCameraPos);
-    float f;
-    if (uFogParams.x < 0.5) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
-    else if (uFogParams.x < 1.5) f = exp(-uFogParams.w * d);
-    else f = exp(-(uFogParams.w * d) * (uFogParams.w * d));
-    rgb = mix(uFogColor.rgb, rgb, f);
-  }
+  rgb = applyFog(rgb, vWorld);
 #endif
   fragColor = vec4(rgb, c.a);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/FieldCodecDecl.h"
 
 namespace engine {
 
@@ -70,3 +71,11 @@ struct FloatRange {
 };
 
 }  // namespace engine
+
+// In data (defined in Gradient.cpp; key times in 0..1, sorted when read):
+//   a curve       a number (constant) or [[time, value], …]
+//   a gradient    a colour (constant) or [{"time": 0, "color": "#ffffff"}, …]
+//   a range       a number (constant) or [min, max]
+ENGINE_DECLARE_FIELD_CODEC(engine::Curve)
+ENGINE_DECLARE_FIELD_CODEC(engine::Gradient)
+ENGINE_DECLARE_FIELD_CODEC(engine::FloatRange)

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class Engine;
+
 enum class LightType { Directional };
 enum class LightShadows { None, Hard, Soft };
 
@@ -28,6 +30,7 @@ class Light : public Behaviour {
 
   // RenderSettings::sun when set and enabled, else the first enabled directional light; or nullptr.
   static Light* sun();
+  static Light* sun(Engine& engine);
 
   static void describe(Fields& f);
 
@@ -38,5 +41,6 @@ class Light : public Behaviour {
 
 }  // namespace engine
 
+ENGINE_ENUM_NAMES(engine::LightType, {engine::LightType::Directional, "Directional"})
 ENGINE_ENUM_NAMES(engine::LightShadows, {engine::LightShadows::None, "None"}, {engine::LightShadows::Hard, "Hard"},
                   {engine::LightShadows::Soft, "Soft"})

@@ -10,13 +10,7 @@
 namespace engine {
 
 LineRenderer::LineRenderer() {
-  auto m = Material::create("Default-Line");
-  m->transparent = true;
-  m->unlit = true;
-  m->doubleSided = true;
-  sharedMaterials.push_back(m);
-  castShadows = false;
-  receiveShadows = false;
+  useEffectDefaults(Material::createEffect("Default-Line"));
 }
 
 void LineRenderer::setPositionCount(int n) { positions_.resize(static_cast<std::size_t>(std::max(0, n)), Vec3(0)); }
@@ -55,8 +49,16 @@ Bounds LineRenderer::worldBounds() const {
 
 void LineRenderer::describe(Fields& f) {
   RendererComponent::describe(f);
-  f.observe("positionCount", &LineRenderer::positionCount);
   f.field("useWorldSpace", &LineRenderer::useWorldSpace);
+  f.field("loop", &LineRenderer::loop);
+  f.field("startWidth", &LineRenderer::startWidth, "m");
+  f.field("endWidth", &LineRenderer::endWidth, "m");
+  f.field("widthMultiplier", &LineRenderer::widthMultiplier);
+  f.field("startColor", &LineRenderer::startColor);
+  f.field("endColor", &LineRenderer::endColor);
+  f.field("textureMode", &LineRenderer::textureMode);
+  f.field("positions", &LineRenderer::positions_, "m");
+  f.observe("positionCount", &LineRenderer::positionCount);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // "_MainTex_ST" offset) can scroll along it, e.g. an aiming arrow.
 #include <vector>
 
+#include "engine/core/Enums.h"
 #include "engine/render/Gradient.h"
 #include "engine/render/RendererComponent.h"
 
@@ -46,3 +47,6 @@ class LineRenderer : public RendererComponent {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::LineTextureMode, {engine::LineTextureMode::Stretch, "Stretch"},
+                  {engine::LineTextureMode::Tile, "Tile"})

@@ -20,6 +20,14 @@ std::shared_ptr<Material> Material::create(std::string name, Color base) {
   return std::make_shared<Material>(std::move(name), base);
 }
 
+std::shared_ptr<Material> Material::createEffect(std::string name) {
+  auto m = create(std::move(name));
+  m->transparent = true;
+  m->unlit = true;
+  m->doubleSided = true;
+  return m;
+}
+
 std::shared_ptr<Material> Material::clone() const {
   auto m = std::make_shared<Material>(*this);
   m->name = name + " (Instance)";

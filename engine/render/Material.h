@@ -9,7 +9,10 @@
 #include <string>
 #include <string_view>
 
+
+#include "engine/core/Enums.h"
 #include "engine/core/Math.h"
+#include "engine/render/FieldCodecDecl.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -39,6 +42,8 @@ class Material {
   float shininess = 32.f;                 // highlight exponent
 
   static std::shared_ptr<Material> create(std::string name, Color base = Colors::white);
+  // The default of effects (lines, trails, particles): transparent, unlit, double-sided.
+  static std::shared_ptr<Material> createEffect(std::string name);
   // A copy with " (Instance)" appended to the name (a renderer's own material).
   std::shared_ptr<Material> clone() const;
 
@@ -90,3 +95,9 @@ struct ResolvedMaterial {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::BlendMode, {engine::BlendMode::Alpha, "Alpha"}, {engine::BlendMode::Additive, "Additive"})
+
+// A material in data: the name of a registered asset, or an inline object of its properties (see
+// AssetCodecs.cpp). Written as the material's name, which reads back to the same material.
+ENGINE_DECLARE_FIELD_CODEC(std::shared_ptr<engine::Material>)

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+
 #include "engine/core/Math.h"
+#include "engine/render/FieldCodecDecl.h"
 #include "engine/core/Bounds.h"
 #include "engine/render/GpuResource.h"
 
@@ -59,3 +61,7 @@ class Mesh {
 };
 
 }  // namespace engine
+
+// A mesh in data: the name of a registered asset, or a procedural definition (see AssetCodecs.cpp) that
+// builds one with engine/render/Meshes. Written as the mesh's name, which reads back to the same mesh.
+ENGINE_DECLARE_FIELD_CODEC(std::shared_ptr<engine::Mesh>)

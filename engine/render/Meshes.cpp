@@ -177,6 +177,31 @@ std::shared_ptr<Mesh> sphere(float radius, int longitudeSegments, int latitudeRi
   return b.finish();
 }
 
+std::shared_ptr<Mesh> capsule(float radius, float height, int longitudeSegments, int latitudeRings, Color color) {
+  longitudeSegments = std::max(3, longitudeSegments);
+  const int half = std::max(1, latitudeRings / 2);
+  const float offset = std::max(0.f, height * 0.5f - radius);
+  Builder b("Capsule", color);
+  // Rows 0..half: the lower hemisphere up to its equator; rows half+1..2·half+1: the upper one from
+  // its equator. The band between rows half and half+1 is the cylinder.
+  auto point = [&](int lon, int row) {
+    float theta = 2.f * Mathf::PI * static_cast<float>(lon % longitudeSegments) / longitudeSegments;
+    bool upper = row > half;
+    float phi = Mathf::PI * 0.5f * (upper ? static_cast<float>(row - half - 1) / half : static_cast<float>(row) / half - 1.f);
+    return Vec3(std::cos(phi) * std::cos(theta) * radius, std::sin(phi) * radius + (upper ? offset : -offset),
+                std::cos(phi) * std::sin(theta) * radius);
+  };
+  const int rows = 2 * half + 1;
+  for (int row = 0; row < rows; ++row)
+    for (int lon = 0; lon < longitudeSegments; ++lon) {
+      Vec2 uv0(static_cast<float>(lon) / longitudeSegments, static_cast<float>(row) / rows);
+      Vec2 uv1(static_cast<float>(lon + 1) / longitudeSegments, static_cast<float>(row + 1) / rows);
+      b.quadOutward(point(lon, row), point(lon + 1, row), point(lon + 1, row + 1), point(lon, row + 1), Vec3(0), uv0,
+                    {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y});
+    }
+  return b.finish();
+}
+
 std::shared_ptr<Mesh> torus(float majorRadius, float minorRadius, int majorSegments, int minorSegments, Color color) {
   majorSegments = std::max(3, majorSegments);
   minorSegments = std::max(3, minorSegments);

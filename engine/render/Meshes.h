@@ -20,6 +20,9 @@ std::shared_ptr<Mesh> cylinder(float radiusBottom, float radiusTop, float height
 std::shared_ptr<Mesh> wedge(const Vec3& size, Color color = Colors::white);
 // UV sphere, centred.
 std::shared_ptr<Mesh> sphere(float radius, int longitudeSegments, int latitudeRings, Color color = Colors::white);
+// Along y, centred: a cylinder with hemispherical ends; height is the whole length (at least 2 × radius).
+std::shared_ptr<Mesh> capsule(float radius, float height, int longitudeSegments, int latitudeRings,
+                              Color color = Colors::white);
 // A ring around the y axis in the xz plane.
 std::shared_ptr<Mesh> torus(float majorRadius, float minorRadius, int majorSegments, int minorSegments,
                             Color color = Colors::white);

@@ -1,6 +1,7 @@
 #include "engine/render/ParticleSystem.h"
 
 #include "engine/core/Fields.h"
+#include "engine/render/ObjectReader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,14 +15,10 @@
 namespace engine {
 namespace {
 
+constexpr int kMaxBurst = 100000;  // particles or repetitions of one burst read from data
+
 std::shared_ptr<Material> defaultParticleMaterial() {
-  static std::shared_ptr<Material> m = [] {
-    auto mat = Material::create("Default-Particle");
-    mat->transparent = true;
-    mat->unlit = true;
-    mat->doubleSided = true;
-    return mat;
-  }();
+  static std::shared_ptr<Material> m = Material::createEffect("Default-Particle");
   return m;
 }
 
@@ -33,9 +30,7 @@ std::uint32_t nextSeed() {
 }  // namespace
 
 ParticleSystem::ParticleSystem() {
-  sharedMaterials.push_back(defaultParticleMaterial());
-  castShadows = false;
-  receiveShadows = false;
+  useEffectDefaults(defaultParticleMaterial());
 }
 
 float ParticleSystem::random01() {
@@ -203,13 +198,56 @@ Bounds ParticleSystem::worldBounds() const {
   return b;
 }
 
+nlohmann::json FieldCodec<ParticleBurst, void>::write(const ParticleBurst& b) {
+  return {{"time", FieldCodec<float>::write(b.time)},
+          {"count", b.count},
+          {"cycles", b.cycles},
+          {"interval", FieldCodec<float>::write(b.interval)}};
+}
+
+bool FieldCodec<ParticleBurst, void>::read(const nlohmann::json& v, ParticleBurst& out, FieldReadContext& ctx) {
+  if (!expectObject(v, ctx)) return false;
+  ObjectReader r(v, ctx);
+  ParticleBurst b;
+  if (!r.optional("time", b.time) || !r.count("count", b.count, 0, kMaxBurst) ||
+      !r.count("cycles", b.cycles, 1, kMaxBurst) || !r.optional("interval", b.interval) || !r.finish())
+    return false;
+  out = b;
+  return true;
+}
+
 void ParticleSystem::describe(Fields& f) {
   RendererComponent::describe(f);
+  f.field("duration", &ParticleSystem::duration, "s");
+  f.field("looping", &ParticleSystem::looping);
+  f.field("playOnAwake", &ParticleSystem::playOnAwake);
+  f.field("startLifetime", &ParticleSystem::startLifetime, "s");
+  f.field("startSpeed", &ParticleSystem::startSpeed, "m/s");
+  f.field("startSize", &ParticleSystem::startSize, "m");
+  f.field("startRotation", &ParticleSystem::startRotation, "deg");
+  f.field("angularVelocity", &ParticleSystem::angularVelocity, "deg/s");
+  f.field("startColor", &ParticleSystem::startColor);
+  f.field("startColorMax", &ParticleSystem::startColorMax);
+  f.field("randomColorBetween", &ParticleSystem::randomColorBetween);
+  f.field("startColorGradient", &ParticleSystem::startColorGradient);
+  f.field("gravityModifier", &ParticleSystem::gravityModifier);
+  f.field("drag", &ParticleSystem::drag, "1/s");
+  f.field("simulationSpace", &ParticleSystem::simulationSpace);
+  f.field("maxParticles", &ParticleSystem::maxParticles);
+  f.field("emissionEnabled", &ParticleSystem::emissionEnabled);
+  f.field("rateOverTime", &ParticleSystem::rateOverTime, "1/s");
+  f.field("bursts", &ParticleSystem::bursts);
+  f.field("shape", &ParticleSystem::shape);
+  f.field("shapeAngle", &ParticleSystem::shapeAngle, "deg");
+  f.field("shapeRadius", &ParticleSystem::shapeRadius, "m");
+  f.field("shapeBoxSize", &ParticleSystem::shapeBoxSize, "m");
+  f.field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime);
+  f.field("colorOverLifetime", &ParticleSystem::colorOverLifetime);
+  f.field("randomSeed", &ParticleSystem::randomSeed);
   f.observe("isPlaying", &ParticleSystem::isPlaying);
   f.observe("isEmitting", &ParticleSystem::isEmitting);
   f.observe("particleCount", &ParticleSystem::particleCount);
-  f.field("emissionEnabled", &ParticleSystem::emissionEnabled);
-  f.field("rateOverTime", &ParticleSystem::rateOverTime, "1/s");
+  f.observe("time", &ParticleSystem::time, "s");
 }
 
 }  // namespace engine

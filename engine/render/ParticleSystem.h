@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Enums.h"
 #include "engine/render/Gradient.h"
 #include "engine/render/RendererComponent.h"
 
@@ -111,3 +112,11 @@ class ParticleSystem : public RendererComponent {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::SimulationSpace, {engine::SimulationSpace::Local, "Local"},
+                  {engine::SimulationSpace::World, "World"})
+ENGINE_ENUM_NAMES(engine::EmitterShape, {engine::EmitterShape::Point, "Point"}, {engine::EmitterShape::Sphere, "Sphere"},
+                  {engine::EmitterShape::Hemisphere, "Hemisphere"}, {engine::EmitterShape::Cone, "Cone"},
+                  {engine::EmitterShape::Box, "Box"})
+// {"time": 0, "count": 10, "cycles": 1, "interval": 0.1} (every key optional).
+ENGINE_DECLARE_FIELD_CODEC(engine::ParticleBurst)

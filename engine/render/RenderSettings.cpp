@@ -1,26 +1,62 @@
 #include "engine/render/RenderSettings.h"
 
+#include "engine/core/Fields.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
 #include "engine/render/Light.h"
+#include "engine/render/RenderWorldInternal.h"
 
 namespace engine {
 
-void RenderSettings::reset() {
-  ambientSkyColor = {0.50f, 0.56f, 0.66f, 1.f};
-  ambientGroundColor = {0.34f, 0.32f, 0.28f, 1.f};
-  ambientIntensity = 1.f;
-  fog = true;
-  fogMode = FogMode::Linear;
-  fogColor = {0.78f, 0.87f, 0.96f, 1.f};
-  fogStartDistance = 60.f;
-  fogEndDistance = 260.f;
-  fogDensity = 0.01f;
-  drawSky = true;
-  skyTopColor = {0.25f, 0.55f, 0.95f, 1.f};
-  skyHorizonColor = {0.78f, 0.88f, 0.98f, 1.f};
-  skyBottomColor = {0.55f, 0.65f, 0.75f, 1.f};
-  skyHorizonExponent = 0.45f;
-  sunDiscSize = 0.9997f;
-  sun = nullptr;
+RenderSettings& RenderSettings::of(Engine& engine) {
+  RenderWorld& world = RenderWorld::of(engine);
+  return world.environments.empty() ? world.settings : world.environments.back()->settings;
+}
+
+RenderSettings& RenderSettings::current() { return of(Engine::current()); }
+
+RenderEnvironment::~RenderEnvironment() { std::erase(RenderWorld::of(engine()).environments, this); }
+
+void RenderEnvironment::onEnable() {
+  auto& list = RenderWorld::of(engine()).environments;
+  std::erase(list, this);
+  list.push_back(this);
+}
+
+void RenderEnvironment::onDisable() { std::erase(RenderWorld::of(engine()).environments, this); }
+
+namespace {
+template <typename T>
+void setting(Fields& f, const char* name, T RenderSettings::*member, const char* unit = "") {
+  f.computed<RenderEnvironment>(
+      name, [member](const RenderEnvironment& e) { return FieldCodec<T>::write(e.settings.*member); },
+      [member](RenderEnvironment& e, const nlohmann::json& v, FieldReadContext& ctx) {
+        return FieldCodec<T>::read(v, e.settings.*member, ctx);
+      },
+      unit);
+}
+}  // namespace
+
+void RenderEnvironment::describe(Fields& f) {
+  Behaviour::describe(f);
+  setting(f, "ambientSkyColor", &RenderSettings::ambientSkyColor);
+  setting(f, "ambientGroundColor", &RenderSettings::ambientGroundColor);
+  setting(f, "ambientIntensity", &RenderSettings::ambientIntensity);
+  setting(f, "fog", &RenderSettings::fog);
+  setting(f, "fogMode", &RenderSettings::fogMode);
+  setting(f, "fogColor", &RenderSettings::fogColor);
+  setting(f, "fogStartDistance", &RenderSettings::fogStartDistance, "m");
+  setting(f, "fogEndDistance", &RenderSettings::fogEndDistance, "m");
+  setting(f, "fogDensity", &RenderSettings::fogDensity, "1/m");
+  setting(f, "drawSky", &RenderSettings::drawSky);
+  setting(f, "skyTopColor", &RenderSettings::skyTopColor);
+  setting(f, "skyHorizonColor", &RenderSettings::skyHorizonColor);
+  setting(f, "skyBottomColor", &RenderSettings::skyBottomColor);
+  setting(f, "skyHorizonExponent", &RenderSettings::skyHorizonExponent);
+  setting(f, "sunDiscSize", &RenderSettings::sunDiscSize);
+  setting(f, "sun", &RenderSettings::sun);
 }
 
 }  // namespace engine

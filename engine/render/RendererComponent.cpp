@@ -7,25 +7,18 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/RenderWorldInternal.h"
 
 namespace engine {
-namespace {
-std::vector<RendererComponent*>& registry() {
-  static std::vector<RendererComponent*> list;
-  return list;
-}
-}  // namespace
+RendererComponent::~RendererComponent() { std::erase(RenderWorld::of(engine()).renderers, this); }
 
-RendererComponent::~RendererComponent() { std::erase(registry(), this); }
-
-const std::vector<RendererComponent*>& RendererComponent::active() { return registry(); }
-
-void RendererComponent::onEnable() {
-  auto& r = registry();
-  if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
+const std::vector<RendererComponent*>& RendererComponent::active() { return active(Engine::current()); }
+const std::vector<RendererComponent*>& RendererComponent::active(Engine& engine) {
+  return RenderWorld::of(engine).renderers;
 }
 
-void RendererComponent::onDisable() { std::erase(registry(), this); }
+void RendererComponent::onEnable() { addOnce(RenderWorld::of(engine()).renderers, this); }
+void RendererComponent::onDisable() { std::erase(RenderWorld::of(engine()).renderers, this); }
 
 void RendererComponent::setSharedMaterial(std::shared_ptr<Material> m) {
   if (sharedMaterials.empty())
@@ -44,6 +37,12 @@ Material* RendererComponent::material() {
   return sharedMaterials[0].get();
 }
 
+void RendererComponent::useEffectDefaults(std::shared_ptr<Material> m) {
+  sharedMaterials.assign(1, std::move(m));
+  castShadows = false;
+  receiveShadows = false;
+}
+
 int RendererComponent::layer() const { return gameObject().layer(); }
 
 void RendererComponent::describe(Fields& f) {
@@ -51,6 +50,7 @@ void RendererComponent::describe(Fields& f) {
   f.field("materials", &RendererComponent::sharedMaterials);
   f.field("castShadows", &RendererComponent::castShadows);
   f.field("receiveShadows", &RendererComponent::receiveShadows);
+  f.field("sortingOrder", &RendererComponent::sortingOrder);
 }
 
 }  // namespace engine

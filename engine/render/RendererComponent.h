@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Engine;
+
 enum class RenderKind { Mesh, Water, Particles, Trail, Line };
 
 class RendererComponent : public Behaviour {
@@ -40,13 +42,16 @@ class RendererComponent : public Behaviour {
   int layer() const;
 
   // Enabled renderers on active objects, in the order they were enabled.
-  static const std::vector<RendererComponent*>& active();
+  static const std::vector<RendererComponent*>& active();  // of the current engine
+  static const std::vector<RendererComponent*>& active(Engine& engine);
 
   static void describe(Fields& f);
 
  protected:
   void onEnable() override;
   void onDisable() override;
+  // What effects (lines, trails, particles) start with: this material and no shadows.
+  void useEffectDefaults(std::shared_ptr<Material> material);
 
  private:
   MaterialPropertyBlock propertyBlock_;

@@ -11,13 +11,7 @@
 namespace engine {
 
 TrailRenderer::TrailRenderer() {
-  auto m = Material::create("Default-Trail");
-  m->transparent = true;
-  m->unlit = true;
-  m->doubleSided = true;
-  sharedMaterials.push_back(m);
-  castShadows = false;
-  receiveShadows = false;
+  useEffectDefaults(Material::createEffect("Default-Trail"));
 }
 
 void TrailRenderer::onEnable() {
@@ -51,6 +45,11 @@ void TrailRenderer::describe(Fields& f) {
   RendererComponent::describe(f);
   f.field("emitting", &TrailRenderer::emitting);
   f.field("time", &TrailRenderer::time, "s");
+  f.field("startWidth", &TrailRenderer::startWidth, "m");
+  f.field("endWidth", &TrailRenderer::endWidth, "m");
+  f.field("widthMultiplier", &TrailRenderer::widthMultiplier);
+  f.field("colorGradient", &TrailRenderer::colorGradient);
+  f.field("minVertexDistance", &TrailRenderer::minVertexDistance, "m");
   f.observe("positionCount", &TrailRenderer::positionCount);
 }
 

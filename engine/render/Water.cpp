@@ -56,9 +56,24 @@ Bounds Water::worldBounds() const {
 
 void Water::describe(Fields& f) {
   RendererComponent::describe(f);
+  f.field("size", &Water::size, "m");
+  f.computed<Water>(
+      "resolution", [](const Water& w) { return w.resolution; },
+      [](Water& w, const nlohmann::json& v, FieldReadContext& ctx) {
+        int cells = 0;
+        if (!FieldCodec<int>::read(v, cells, ctx)) return false;
+        if (cells < 1 || cells > 512) return ctx.fail("must be in [1, 512]");  // cells² quads
+        w.resolution = cells;
+        return true;
+      });
   f.field("waveHeight", &Water::waveHeight, "m");
   f.field("waveLength", &Water::waveLength, "m");
   f.field("waveSpeed", &Water::waveSpeed, "m/s");
+  f.field("waveDirection", &Water::waveDirection);
+  f.field("shallowColor", &Water::shallowColor);
+  f.field("deepColor", &Water::deepColor);
+  f.field("opacity", &Water::opacity);
+  f.field("specular", &Water::specular);
 }
 
 }  // namespace engine

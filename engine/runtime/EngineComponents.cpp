@@ -17,6 +17,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/Water.h"
 #include "engine/ui/Button.h"
@@ -62,6 +63,7 @@ void registerEngineComponents() {
   ComponentRegistry::add<ParticleSystem>();
   ComponentRegistry::add<RectMask2D>();
   ComponentRegistry::add<RectTransform>();
+  ComponentRegistry::add<RenderEnvironment>();
   ComponentRegistry::add<Rigidbody>();
   ComponentRegistry::add<ScrollRect>();
   ComponentRegistry::add<Scrollbar>();

@@ -1,6 +1,7 @@
 #include "engine/runtime/SystemStack.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/camera/CameraBrain.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -18,6 +19,7 @@ SystemStack::SystemStack(Engine& engine, bool headless, bool glContext) : engine
   add(std::make_unique<PhysicsWorld>(&engine), true, "physics");
   add(std::make_unique<AudioSystem>(headless), true, headless ? "audio (silent)" : "audio");
   add(std::make_unique<HapticsSystem>(), false, "haptics");
+  add(std::make_unique<CameraRigSystem>(), false, "camera rig");
   std::unique_ptr<Renderer> renderer;
   if (!headless && glContext) renderer = std::make_unique<GlRenderer>();
   drawsPixels_ = renderer != nullptr;

@@ -103,13 +103,11 @@ class VisualTest : public ::testing::Test {
     ASSERT_NE(window_, nullptr) << "the window did not open (see the log)";
     ASSERT_TRUE(renderer_->ok()) << "shaders did not build (see the log)";
     Screen::set(kW, kH);
-    RenderSettings::reset();
-    engine_ = std::make_unique<Engine>();
+    engine_ = std::make_unique<Engine>();  // render settings at their defaults
   }
   void TearDown() override {
     if (renderer_) renderer_->overlays.clear();
     engine_.reset();
-    RenderSettings::reset();
   }
 
   // Runs frames at 60 Hz and draws the last one.
@@ -224,10 +222,10 @@ TEST_F(VisualTest, DemoSceneShowsSkyGroundAndThePanelAtEveryQuality) {
 }
 
 TEST_F(VisualTest, SkyGradientRunsFromHorizonToTop) {
-  RenderSettings::skyTopColor = Color(0.1f, 0.3f, 0.9f);
-  RenderSettings::skyHorizonColor = Color(0.9f, 0.9f, 0.8f);
-  RenderSettings::skyBottomColor = Color(0.2f, 0.2f, 0.2f);
-  RenderSettings::skyHorizonExponent = 1.f;
+  RenderSettings::current().skyTopColor = Color(0.1f, 0.3f, 0.9f);
+  RenderSettings::current().skyHorizonColor = Color(0.9f, 0.9f, 0.8f);
+  RenderSettings::current().skyBottomColor = Color(0.2f, 0.2f, 0.2f);
+  RenderSettings::current().skyHorizonExponent = 1.f;
   camera({0, 1, 0}, {0, 1, 10}, 90.f);  // level: the horizon is the middle row
   Frame f = run();
   expectNear(f.at(kW / 2, kH / 2), {to8(0.9f), to8(0.9f), to8(0.8f), 255}, 6, "horizon");
@@ -239,9 +237,9 @@ TEST_F(VisualTest, SkyGradientRunsFromHorizonToTop) {
 }
 
 TEST_F(VisualTest, UnlitAndLitSurfacesTakeTheirColours) {
-  RenderSettings::fog = false;
-  RenderSettings::drawSky = false;
-  RenderSettings::ambientSkyColor = RenderSettings::ambientGroundColor = Color(0.2f, 0.2f, 0.2f);
+  RenderSettings::current().fog = false;
+  RenderSettings::current().drawSky = false;
+  RenderSettings::current().ambientSkyColor = RenderSettings::current().ambientGroundColor = Color(0.2f, 0.2f, 0.2f);
   camera({0, 0, -5}, {0, 0, 0});
   auto unlit = Material::create("Unlit", Color(0.8f, 0.3f, 0.1f));
   unlit->unlit = true;
@@ -266,7 +264,7 @@ TEST_F(VisualTest, UnlitAndLitSurfacesTakeTheirColours) {
 }
 
 TEST_F(VisualTest, SunCastsAShadowOnTheGround) {
-  RenderSettings::fog = false;
+  RenderSettings::current().fog = false;
   camera({0, 12, -12}, {0, 0, 0});
   GameObject* sun = GameObject::create("Sun");
   sun->transform().setEulerAngles({90, 0, 0});  // straight down
@@ -292,7 +290,7 @@ TEST_F(VisualTest, SunCastsAShadowOnTheGround) {
 }
 
 TEST_F(VisualTest, WaterSurfaceMovesWithTime) {
-  RenderSettings::fog = false;
+  RenderSettings::current().fog = false;
   camera({0, 6, -10}, {0, 0, 4});
   GameObject* sun = GameObject::create("Sun");
   sun->transform().setEulerAngles({40, 20, 0});
@@ -315,7 +313,7 @@ TEST_F(VisualTest, WaterSurfaceMovesWithTime) {
 }
 
 TEST_F(VisualTest, OverlayClipsTexturesAndSdfText) {
-  RenderSettings::drawSky = false;
+  RenderSettings::current().drawSky = false;
   Camera* cam = camera({0, 0, -5}, {0, 0, 0});
   cam->clearFlags = CameraClearFlags::SolidColor;
   cam->backgroundColor = Colors::black;
@@ -366,7 +364,7 @@ TEST_F(VisualTest, OverlayClipsTexturesAndSdfText) {
 }
 
 TEST_F(VisualTest, ThumbnailFramesTheObjectOnAClearBackground) {
-  RenderSettings::drawSky = false;
+  RenderSettings::current().drawSky = false;
   Camera* cam = camera({0, 0, -5}, {0, 0, 0});
   cam->clearFlags = CameraClearFlags::SolidColor;
   cam->backgroundColor = Colors::black;

@@ -32,15 +32,14 @@ class LateMover : public Behaviour {
 };
 
 struct CameraRigTest : ::testing::Test {
-  CameraRigSystem rig;
   Engine engine;
+  ScopedCameraRig rig{engine};
   Camera* camera = nullptr;
   CameraBrain* brain = nullptr;
   std::vector<std::pair<VirtualCamera*, VirtualCamera*>> activations;
 
   void SetUp() override {
     Screen::set(540, 960);
-    engine.addSystem(&rig);
     GameObject* go = GameObject::create("Main Camera");
     camera = go->addComponent<Camera>();
     brain = go->addComponent<CameraBrain>();
@@ -112,7 +111,7 @@ TEST_F(CameraRigTest, BlendStylesReachTheTargetAtTheBlendTime) {
     float quarter;  // blend weight a quarter of the way through
   };
   for (Case k : {Case{CameraBlendStyle::EaseInOut, 0.15625f}, Case{CameraBlendStyle::Linear, 0.25f}}) {
-    SCOPED_TRACE(toString(k.style));
+    SCOPED_TRACE(std::string(enumName(k.style)));
     VirtualCamera* a = vcam("A", {0, 0, 0}, 10, 40.f);
     VirtualCamera* b = vcam("B", {10, 0, 0}, 5, 80.f);
     brain->defaultBlend = {k.style, 1.f};  // 60 frames
@@ -234,7 +233,7 @@ TEST_F(CameraRigTest, FollowOffsetIsInTheTargetsFrame) {
   target->transform().setPosition({1, 0, 0});
   VirtualCamera* v = follower(target->transform(), {0, 2, -6}, FollowBinding::LockToTarget);
   for (const Case& c : cases) {
-    SCOPED_TRACE(toString(c.binding));
+    SCOPED_TRACE(std::string(enumName(c.binding)));
     SCOPED_TRACE(c.targetEuler.x);
     v->bindingMode = c.binding;
     target->transform().setEulerAngles(c.targetEuler);
@@ -358,16 +357,52 @@ TEST_F(CameraRigTest, BrainUpdatesAfterLateUpdateAndUsesScaledTimeUnlessAsked) {
   (void)other;
 }
 
-TEST(CameraRigWithoutSystem, BrainUpdatesInItsOwnLateUpdate) {
+// Each engine keeps its own cameras, virtual cameras and brains: the rig of one never moves the
+// other's camera, and Camera::main of each is its own.
+TEST(CameraRigEngines, TwoEnginesDoNotSeeEachOthersCameras) {
+  Screen::set(540, 960);
+  auto build = [](Vec3 at) {
+    GameObject* go = GameObject::create("Main Camera");
+    go->setTag("MainCamera");
+    Camera* camera = go->addComponent<Camera>();
+    go->addComponent<CameraBrain>();
+    GameObject* v = GameObject::create("v");
+    v->transform().setPosition(at);
+    v->addComponent<VirtualCamera>();
+    return camera;
+  };
+  Engine a;
+  ScopedCameraRig rigA(a);
+  Camera* cameraA = build({1, 2, 3});
+  Engine b;  // current from here on
+  ScopedCameraRig rigB(b);
+  Camera* cameraB = build({7, 8, 9});
+
+  EXPECT_EQ(Camera::main(a), cameraA);
+  EXPECT_EQ(Camera::main(b), cameraB);
+  EXPECT_EQ(Camera::main(), cameraB);
+  EXPECT_EQ(Camera::allCameras(a).size(), 1u);
+  EXPECT_EQ(VirtualCamera::enabledCameras(a).size(), 1u);
+  EXPECT_EQ(CameraBrain::enabledBrains(b).size(), 1u);
+
+  a.frame(kDt);
+  EXPECT_EQ(cameraA->transform().position(), Vec3(1, 2, 3));
+  EXPECT_EQ(cameraB->transform().position(), Vec3(0, 0, 0)) << "a's rig moved b's camera";
+  b.frame(kDt);
+  EXPECT_EQ(cameraB->transform().position(), Vec3(7, 8, 9));
+  EXPECT_EQ(cameraA->transform().position(), Vec3(1, 2, 3));
+}
+
+// The rig is a system: an engine without one leaves its brains still (no update in lateUpdate).
+TEST(CameraRigEngines, WithoutARigSystemBrainsStayStill) {
   Engine engine;
   Screen::set(540, 960);
   GameObject* go = GameObject::create("cam");
-  Camera* camera = go->addComponent<Camera>();
+  go->addComponent<Camera>();
   go->addComponent<CameraBrain>();
   GameObject* vgo = GameObject::create("v");
   vgo->transform().setPosition({4, 5, 6});
-  vgo->addComponent<VirtualCamera>()->fieldOfView = 35.f;
+  vgo->addComponent<VirtualCamera>();
   engine.frame(kDt);
-  EXPECT_EQ(go->transform().position(), Vec3(4, 5, 6));
-  EXPECT_EQ(camera->fieldOfView, 35.f);
+  EXPECT_EQ(go->transform().position(), Vec3(0, 0, 0));
 }

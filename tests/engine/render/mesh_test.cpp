@@ -60,6 +60,8 @@ TEST(Meshes, ClosedSolidsHaveOutwardFlatFacesAndTheirCounts) {
       {"cone", Meshes::cylinder(1, 0, 2, n), 3 * n + n, 3 * n + 3 * (n - 2), {1, 1, 1}, origin},
       {"wedge", Meshes::wedge({2, 1, 4}), 3 * 4 + 2 * 3, 3 * 6 + 2 * 3, {1, 0.5f, 2},
        [](const Vec3&) { return Vec3(0, 0.3f, 0.6f); }},
+      // 7 rows of 12: the pole rows are triangles, the rest (the cylinder band among them) quads
+      {"capsule", Meshes::capsule(1, 4, n, 6), n * (2 * 3 + 5 * 4), n * (2 * 3 + 5 * 6), {1, 2, 1}, origin},
       // the ring's triangles face away from the tube's axis
       {"torus", Meshes::torus(3, 0.5f, 12, 6), 12 * 6 * 4, 12 * 6 * 6, {3.5f, 0.5f * std::sin(Mathf::PI / 3), 3.5f},
        [](const Vec3& p) { return glm::normalize(Vec3(p.x, 0, p.z)) * 3.f; }},
