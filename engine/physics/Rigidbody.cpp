@@ -11,10 +11,6 @@
 
 namespace engine {
 
-namespace {
-nlohmann::json jvec(const Vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
-}  // namespace
-
 btCollisionShape* placeholderShape() {
   static btSphereShape shape(0.01f);
   return &shape;

@@ -10,16 +10,6 @@
 
 namespace engine {
 
-namespace {
-const char* motionName(ConfigurableJointMotion m) {
-  switch (m) {
-    case ConfigurableJointMotion::Locked: return "Locked";
-    case ConfigurableJointMotion::Limited: return "Limited";
-    default: return "Free";
-  }
-}
-}  // namespace
-
 ConfigurableJoint::ConfigurableJoint() : feedback_(std::make_unique<btJointFeedback>()) {}
 
 ConfigurableJoint::~ConfigurableJoint() {

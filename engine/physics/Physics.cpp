@@ -1,4 +1,4 @@
-// Ray, sweep and overlap queries, and the layer collision matrix.
+// Physics: ray, sweep and overlap queries, and the layer collision matrix.
 #include <algorithm>
 #include <array>
 
