@@ -6,14 +6,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/BulletConvert.h"
+#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
-
-namespace {
-std::uint32_t nextColliderSerial = 0;
-}
 
 Transform* RaycastHit::transform() const {
   if (rigidbody) return &rigidbody->transform();
@@ -25,35 +22,20 @@ Transform* Collision::transform() const {
   return collider ? &collider->transform() : nullptr;
 }
 
-Collider::Collider() : serial_(++nextColliderSerial) {}
+Collider::Collider()
+    : PhysicsComponent(Kind::Collider), serial_(++engine().service<PhysicsRegistry>().colliderSerial) {}
 
-Collider::~Collider() {
-  if (world_) world_->removeCollider(this);
-  PhysicsWorld::removePending(this);
-}
-
-void Collider::onEnable() {
-  if (PhysicsWorld* w = PhysicsWorld::current())
-    w->addCollider(this);
-  else
-    PhysicsWorld::addPending(this);
-}
-
-void Collider::onDisable() {
-  if (world_) world_->removeCollider(this);
-  PhysicsWorld::removePending(this);
-}
+Collider::~Collider() { leaveWorld(); }
 
 void Collider::setIsTrigger(bool trigger) {
   if (trigger == isTrigger_) return;
   isTrigger_ = trigger;
   structureDirty_ = true;
-  if (world_) world_->colliderChanged(this);
 }
 
 void Collider::shapeChanged() {
   shapeDirty_ = true;
-  if (world_) world_->colliderChanged(this);
+  if (world_) structureDirty_ = true;
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/Component.h"
+#include "engine/physics/PhysicsComponent.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/core/Bounds.h"
 
@@ -25,7 +25,7 @@ struct PhysicsLink {
   Rigidbody* body = nullptr;     // Body and Trigger
 };
 
-class Collider : public Component {
+class Collider : public PhysicsComponent {
  public:
   ~Collider() override;
 
@@ -49,8 +49,6 @@ class Collider : public Component {
 
  protected:
   Collider();
-  void onEnable() override;
-  void onDisable() override;
 
   // The Bullet shape at this world scale (|lossyScale|), in shape space (centre offset excluded).
   virtual std::unique_ptr<btCollisionShape> buildShape(const Vec3& scale) const = 0;
@@ -84,7 +82,6 @@ class Collider : public Component {
   PhysicMaterial material_;
 
   // Run-time state owned by the physics world.
-  PhysicsWorld* world_ = nullptr;
   std::unique_ptr<btCollisionShape> shape_;
   Vec3 shapeScale_{1.f};  // scale the shape was built for
   bool shapeDirty_ = true;
@@ -99,7 +96,6 @@ class Collider : public Component {
   std::uint64_t seenVersion_ = 0;
   bool structureDirty_ = true;
   std::uint32_t serial_ = 0;  // creation order; orders contact events deterministically
-  int worldIndex_ = -1;
 };
 
 }  // namespace engine

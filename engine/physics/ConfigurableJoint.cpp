@@ -10,24 +10,13 @@
 
 namespace engine {
 
-ConfigurableJoint::ConfigurableJoint() : feedback_(std::make_unique<btJointFeedback>()) {}
+ConfigurableJoint::ConfigurableJoint()
+    : PhysicsComponent(Kind::Joint), feedback_(std::make_unique<btJointFeedback>()) {}
 
-ConfigurableJoint::~ConfigurableJoint() {
-  if (world_) world_->removeJoint(this);
-  PhysicsWorld::removePending(this);
-}
+ConfigurableJoint::~ConfigurableJoint() { leaveWorld(); }
 
 void ConfigurableJoint::onEnable() {
-  if (broken_) return;
-  if (PhysicsWorld* w = PhysicsWorld::current())
-    w->addJoint(this);
-  else
-    PhysicsWorld::addPending(this);
-}
-
-void ConfigurableJoint::onDisable() {
-  if (world_) world_->removeJoint(this);
-  PhysicsWorld::removePending(this);
+  if (!broken_) PhysicsComponent::onEnable();
 }
 
 void ConfigurableJoint::setConnectedBody(Rigidbody* body) {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/core/Component.h"
+#include "engine/physics/PhysicsComponent.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 
@@ -32,7 +32,7 @@ class IJointBreakListener {
   virtual void onJointBreak(float breakForce) = 0;
 };
 
-class ConfigurableJoint final : public Component {
+class ConfigurableJoint final : public PhysicsComponent {
   ENGINE_COMPONENT(ConfigurableJoint)
  public:
   ConfigurableJoint();
@@ -83,7 +83,6 @@ class ConfigurableJoint final : public Component {
 
  protected:
   void onEnable() override;
-  void onDisable() override;
 
  private:
   friend class PhysicsWorld;
@@ -101,8 +100,6 @@ class ConfigurableJoint final : public Component {
   Vec3 currentForce_{0.f}, currentTorque_{0.f};
 
   // Run-time state owned by the physics world.
-  PhysicsWorld* world_ = nullptr;
-  int worldIndex_ = -1;
   std::unique_ptr<btGeneric6DofSpring2Constraint> constraint_;
   std::unique_ptr<btJointFeedback> feedback_;
   Rigidbody* builtA_ = nullptr;  // bodies the constraint was built between

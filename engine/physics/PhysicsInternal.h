@@ -12,9 +12,36 @@
 
 namespace engine {
 
+class PhysicsComponent;
 class PhysicsWorld;
 class Rigidbody;
 class WheelCollider;
+
+// The physics state an engine holds (Engine::service): its live worlds, the newest current, and the
+// components enabled while it had none.
+struct PhysicsRegistry {
+  std::vector<PhysicsWorld*> worlds;
+  std::vector<PhysicsComponent*> waiting;
+  std::uint32_t colliderSerial = 0;  // creation order of colliders; orders contact events
+  PhysicsWorld* current() const { return worlds.empty() ? nullptr : worlds.back(); }
+};
+
+// Working memory of the wheel solver, kept by the world so that steps allocate nothing.
+struct WheelScratch {
+  struct Group {
+    Rigidbody* body;
+    std::vector<WheelCollider*> wheels;
+  };
+  // Impulses of one sub-step, applied together once every wheel has been solved.
+  struct Push {
+    btRigidBody* body;
+    btVector3 impulse;
+    btVector3 rel;
+  };
+  std::vector<Group> groups;
+  std::vector<Push> pushes;
+  std::vector<btVector3> positions;
+};
 
 // Keeps pairs apart that must never interact: colliders of one body, two static colliders, two
 // non-dynamic solids, and layers the collision matrix separates.
@@ -31,6 +58,7 @@ struct PhysicsWorldImpl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PhysicsPairFilter filter;
+  WheelScratch wheels;
 };
 
 // Shape of a body without solid colliders; the pair filter keeps it out of every pair.

@@ -20,22 +20,6 @@ namespace engine {
 
 namespace {
 
-std::vector<PhysicsWorld*>& liveWorlds() {
-  static std::vector<PhysicsWorld*> worlds;
-  return worlds;
-}
-
-struct Pending {
-  std::vector<Collider*> colliders;
-  std::vector<Rigidbody*> bodies;
-  std::vector<WheelCollider*> wheels;
-  std::vector<ConfigurableJoint*> joints;
-};
-Pending& pending() {
-  static Pending p;
-  return p;
-}
-
 template <typename T>
 void eraseValue(std::vector<T*>& v, const void* p) {
   v.erase(std::remove(v.begin(), v.end(), p), v.end());
@@ -119,7 +103,10 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadpha
 
 // World.
 
-PhysicsWorld::PhysicsWorld(Engine* engine) : impl_(std::make_unique<PhysicsWorldImpl>()), engine_(engine) {
+PhysicsWorld::PhysicsWorld(Engine* engine)
+    : impl_(std::make_unique<PhysicsWorldImpl>()),
+      system_(engine),
+      registry_((engine ? *engine : Engine::current()).service<PhysicsRegistry>()) {
   contacts_ = std::make_unique<ContactTracker>();
   btDiscreteDynamicsWorld& w = impl_->world;
   w.setGravity(btVector3(0, 0, 0));  // gravity is integrated per body (useGravity)
@@ -132,25 +119,27 @@ PhysicsWorld::PhysicsWorld(Engine* engine) : impl_(std::make_unique<PhysicsWorld
   gDeactivationTime = 0.5f;  // s below the sleep thresholds before a body sleeps
   matrixRevision_ = Physics::matrixRevision();
 
-  liveWorlds().push_back(this);
-  if (engine_) engine_->addSystem(this);
+  registry_.worlds.push_back(this);
+  if (system_) system_->addSystem(this);
 
-  Pending adopt = std::move(pending());
-  pending() = Pending{};
-  for (Rigidbody* b : adopt.bodies) addBody(b);
-  for (Collider* c : adopt.colliders) addCollider(c);
-  for (WheelCollider* wc : adopt.wheels) addWheel(wc);
-  for (ConfigurableJoint* j : adopt.joints) addJoint(j);
+  // Bodies first, so that colliders find the bodies they belong to.
+  std::vector<PhysicsComponent*> adopt = std::move(registry_.waiting);
+  registry_.waiting.clear();
+  for (PhysicsComponent::Kind kind : {PhysicsComponent::Kind::Body, PhysicsComponent::Kind::Collider,
+                                      PhysicsComponent::Kind::Wheel, PhysicsComponent::Kind::Joint})
+    for (PhysicsComponent* c : adopt)
+      if (c->kind_ == kind) add(c);
 }
 
 PhysicsWorld::~PhysicsWorld() {
-  if (engine_) engine_->removeSystem(this);
-  eraseValue(liveWorlds(), this);
+  if (system_) system_->removeSystem(this);
+  eraseValue(registry_.worlds, this);
   btDiscreteDynamicsWorld& w = impl_->world;
+  std::vector<PhysicsComponent*>& waiting = registry_.waiting;
   for (ConfigurableJoint* j : joints_) {
     destroyConstraint(j);
     j->world_ = nullptr;
-    if (!j->broken_) pending().joints.push_back(j);
+    if (!j->broken_) waiting.push_back(j);
   }
   for (Collider* c : colliders_) {
     if (c->objectInWorld_) w.removeCollisionObject(c->object_.get());
@@ -158,7 +147,7 @@ PhysicsWorld::~PhysicsWorld() {
     c->owner_ = nullptr;
     c->world_ = nullptr;
     c->structureDirty_ = true;
-    pending().colliders.push_back(c);
+    waiting.push_back(c);
   }
   for (Rigidbody* b : bodies_) {
     if (b->inWorld_) w.removeRigidBody(b->body_.get());
@@ -167,15 +156,19 @@ PhysicsWorld::~PhysicsWorld() {
     b->triggers_.clear();
     b->rebuildDirty_ = true;
     b->world_ = nullptr;
-    pending().bodies.push_back(b);
+    waiting.push_back(b);
   }
   for (WheelCollider* wc : wheels_) {
     wc->world_ = nullptr;
-    pending().wheels.push_back(wc);
+    waiting.push_back(wc);
   }
 }
 
-PhysicsWorld* PhysicsWorld::current() { return liveWorlds().empty() ? nullptr : liveWorlds().back(); }
+PhysicsWorld* PhysicsWorld::current() {
+  if (!Engine::exists()) return nullptr;
+  PhysicsRegistry* registry = Engine::current().findService<PhysicsRegistry>();
+  return registry ? registry->current() : nullptr;
+}
 
 btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() { return impl_->world; }
 
@@ -184,19 +177,25 @@ void PhysicsWorld::setGravity(const Vec3& g) {
   for (Rigidbody* b : bodies_) b->wakeIfSimulated();
 }
 
-void PhysicsWorld::addPending(Collider* c) { pending().colliders.push_back(c); }
-void PhysicsWorld::addPending(Rigidbody* b) { pending().bodies.push_back(b); }
-void PhysicsWorld::addPending(WheelCollider* w) { pending().wheels.push_back(w); }
-void PhysicsWorld::addPending(ConfigurableJoint* j) { pending().joints.push_back(j); }
-void PhysicsWorld::removePending(const void* component) {
-  Pending& p = pending();
-  eraseValue(p.colliders, component);
-  eraseValue(p.bodies, component);
-  eraseValue(p.wheels, component);
-  eraseValue(p.joints, component);
+// Registration.
+
+void PhysicsWorld::add(PhysicsComponent* c) {
+  switch (c->kind_) {
+    case PhysicsComponent::Kind::Collider: addCollider(static_cast<Collider*>(c)); break;
+    case PhysicsComponent::Kind::Body: addBody(static_cast<Rigidbody*>(c)); break;
+    case PhysicsComponent::Kind::Wheel: addWheel(static_cast<WheelCollider*>(c)); break;
+    case PhysicsComponent::Kind::Joint: addJoint(static_cast<ConfigurableJoint*>(c)); break;
+  }
 }
 
-// Registration.
+void PhysicsWorld::remove(PhysicsComponent* c) {
+  switch (c->kind_) {
+    case PhysicsComponent::Kind::Collider: removeCollider(static_cast<Collider*>(c)); break;
+    case PhysicsComponent::Kind::Body: removeBody(static_cast<Rigidbody*>(c)); break;
+    case PhysicsComponent::Kind::Wheel: removeWheel(static_cast<WheelCollider*>(c)); break;
+    case PhysicsComponent::Kind::Joint: removeJoint(static_cast<ConfigurableJoint*>(c)); break;
+  }
+}
 
 void PhysicsWorld::addCollider(Collider* c) {
   if (c->world_ == this) return;
@@ -204,7 +203,6 @@ void PhysicsWorld::addCollider(Collider* c) {
   c->owner_ = nullptr;
   c->structureDirty_ = true;
   colliders_.push_back(c);
-  structureDirty_ = true;
 }
 
 void PhysicsWorld::removeCollider(Collider* c) {
@@ -228,7 +226,6 @@ void PhysicsWorld::addBody(Rigidbody* b) {
   bodies_.push_back(b);
   // Colliders below may now belong to it.
   for (Collider* c : colliders_) c->structureDirty_ = true;
-  structureDirty_ = true;
 }
 
 void PhysicsWorld::removeBody(Rigidbody* b) {
@@ -255,7 +252,6 @@ void PhysicsWorld::removeBody(Rigidbody* b) {
   b->world_ = nullptr;
   for (ConfigurableJoint* j : joints_)
     if (j->builtA_ == b || j->builtB_ == b) j->dirty_ = true;
-  structureDirty_ = true;
 }
 
 void PhysicsWorld::addWheel(WheelCollider* wc) {
@@ -283,16 +279,6 @@ void PhysicsWorld::removeJoint(ConfigurableJoint* j) {
   eraseValue(joints_, j);
   eraseValue(brokenJoints_, j);
   j->world_ = nullptr;
-}
-
-void PhysicsWorld::colliderChanged(Collider* c) {
-  c->structureDirty_ = true;
-  structureDirty_ = true;
-}
-
-void PhysicsWorld::bodyChanged(Rigidbody* b) {
-  b->rebuildDirty_ = true;
-  structureDirty_ = true;
 }
 
 // Structure.
@@ -585,7 +571,6 @@ void PhysicsWorld::syncStructure() {
     b->solidLayers_ = layers;
   }
   syncJoints();
-  structureDirty_ = false;
 }
 
 void PhysicsWorld::refilterPairs() {

@@ -3,8 +3,9 @@
 // fixedStep(dt): bring Bullet up to date with the scene (new, removed, reparented or moved
 // colliders; kinematic moves; teleports), run the wheels, step Bullet exactly once by dt, write the
 // dynamic bodies' poses into their Transforms, break overloaded joints, then deliver trigger and
-// collision callbacks. The most recently created live world is `current()`; components enabled while
-// there is none join the next one created.
+// collision callbacks. Each engine has its own worlds: the most recently created live world of the
+// current engine is `current()`, and components see only the worlds of their own engine (enabled
+// while it has none, they join the next one it gets).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,16 +23,20 @@ class Rigidbody;
 class WheelCollider;
 class ConfigurableJoint;
 class ContactTracker;
+class PhysicsComponent;
+struct PhysicsRegistry;
 struct PhysicsWorldImpl;
 
 class PhysicsWorld final : public EngineSystem {
  public:
-  // With an engine, the world adds itself as a system and removes itself when destroyed.
+  // With an engine, the world adds itself as a system of it and removes itself when destroyed;
+  // without, it belongs to the current engine and is stepped by hand.
   explicit PhysicsWorld(Engine* engine = nullptr);
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+  // The current engine's newest live world; null without an engine or world.
   static PhysicsWorld* current();
 
   const Vec3& gravity() const { return gravity_; }  // m/s²
@@ -47,7 +52,15 @@ class PhysicsWorld final : public EngineSystem {
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
   btDiscreteDynamicsWorld& bulletWorld();
 
-  // Component side.
+ private:
+  friend class PhysicsComponent;
+  friend class PhysicsQueries;
+  friend class WheelSolver;
+  friend class WheelStep;
+
+  // Components join and leave through PhysicsComponent.
+  void add(PhysicsComponent* c);
+  void remove(PhysicsComponent* c);
   void addCollider(Collider* c);
   void removeCollider(Collider* c);
   void addBody(Rigidbody* b);
@@ -56,19 +69,6 @@ class PhysicsWorld final : public EngineSystem {
   void removeWheel(WheelCollider* w);
   void addJoint(ConfigurableJoint* j);
   void removeJoint(ConfigurableJoint* j);
-  void colliderChanged(Collider* c);   // shape, trigger flag or material changed
-  void bodyChanged(Rigidbody* b);      // kinematic flag or mass properties changed
-  // Components enabled with no world wait here for the next world.
-  static void addPending(Collider* c);
-  static void addPending(Rigidbody* b);
-  static void addPending(WheelCollider* w);
-  static void addPending(ConfigurableJoint* j);
-  static void removePending(const void* component);
-
- private:
-  friend class PhysicsQueries;
-  friend class WheelSolver;
-  friend class WheelStep;
 
   void detachCollider(Collider* c);
   void attachCollider(Collider* c, Rigidbody* owner);
@@ -85,15 +85,14 @@ class PhysicsWorld final : public EngineSystem {
 
   std::unique_ptr<PhysicsWorldImpl> impl_;
   std::unique_ptr<ContactTracker> contacts_;
-  Engine* engine_ = nullptr;
-  PhysicsWorld* previous_ = nullptr;
+  Engine* system_ = nullptr;  // the engine stepping it, if any
+  PhysicsRegistry& registry_;  // of the engine it belongs to
   Vec3 gravity_{0.f, -9.81f, 0.f};
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> bodies_;
   std::vector<WheelCollider*> wheels_;
   std::vector<ConfigurableJoint*> joints_;
   std::vector<ConfigurableJoint*> brokenJoints_;
-  bool structureDirty_ = true;
   std::uint64_t matrixRevision_ = 0;
   std::uint64_t steps_ = 0;
 };

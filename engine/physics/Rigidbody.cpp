@@ -16,7 +16,7 @@ btCollisionShape* placeholderShape() {
   return &shape;
 }
 
-Rigidbody::Rigidbody() {
+Rigidbody::Rigidbody() : PhysicsComponent(Kind::Body) {
   compound_ = std::make_unique<btCompoundShape>(true, 0);
   btRigidBody::btRigidBodyConstructionInfo info(mass_, nullptr, placeholderShape(), bt::vec(inertiaPerKg_ * mass_));
   info.m_linearDamping = 0;  // drag is applied by the world in its own units
@@ -32,22 +32,7 @@ Rigidbody::Rigidbody() {
   body_->setCollisionFlags(body_->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 }
 
-Rigidbody::~Rigidbody() {
-  if (world_) world_->removeBody(this);
-  PhysicsWorld::removePending(this);
-}
-
-void Rigidbody::onEnable() {
-  if (PhysicsWorld* w = PhysicsWorld::current())
-    w->addBody(this);
-  else
-    PhysicsWorld::addPending(this);
-}
-
-void Rigidbody::onDisable() {
-  if (world_) world_->removeBody(this);
-  PhysicsWorld::removePending(this);
-}
+Rigidbody::~Rigidbody() { leaveWorld(); }
 
 void Rigidbody::applyMassProperties() {
   int flags = body_->getCollisionFlags();
@@ -92,7 +77,7 @@ void Rigidbody::setIsKinematic(bool k) {
   if (k == isKinematic_) return;
   isKinematic_ = k;
   if (world_)
-    world_->bodyChanged(this);
+    rebuildDirty_ = true;  // the world rebuilds it before the next step or query
   else
     applyMassProperties();
 }
@@ -110,13 +95,11 @@ void Rigidbody::setCenterOfMass(const Vec3& local) {
   centerOfMassSet_ = true;
   userCenterOfMass_ = local;
   rebuildDirty_ = true;
-  if (world_) world_->bodyChanged(this);
 }
 
 void Rigidbody::resetCenterOfMass() {
   centerOfMassSet_ = false;
   rebuildDirty_ = true;
-  if (world_) world_->bodyChanged(this);
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {

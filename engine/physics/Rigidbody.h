@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Component.h"
+#include "engine/physics/PhysicsComponent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 
@@ -20,7 +20,7 @@ namespace engine {
 class PhysicsWorld;
 class WheelCollider;
 
-class Rigidbody final : public Component {
+class Rigidbody final : public PhysicsComponent {
   ENGINE_COMPONENT(Rigidbody)
  public:
   Rigidbody();
@@ -73,10 +73,6 @@ class Rigidbody final : public Component {
 
   static void describe(Fields& f);
 
- protected:
-  void onEnable() override;
-  void onDisable() override;
-
  private:
   friend class PhysicsWorld;
   friend class Collider;
@@ -112,7 +108,6 @@ class Rigidbody final : public Component {
   std::vector<Collider*> solids_;    // compound child i is solids_[i]
   std::vector<Collider*> triggers_;  // trigger colliders riding on the body
   PhysicsLink link_;
-  PhysicsWorld* world_ = nullptr;
   bool inWorld_ = false;
   bool rebuildDirty_ = true;         // compound or mass properties out of date
   Vec3 comPosition_{0.f};            // body frame in the object frame (unscaled): centre of mass, m
@@ -129,7 +124,6 @@ class Rigidbody final : public Component {
   Vec3 pendingAngularAcceleration_{0.f};  // rad/s², cleared each step
   Vec3 preStepVelocity_{0.f};
   std::uint32_t solidLayers_ = 0;  // layers of the solid colliders (broadphase filter)
-  int worldIndex_ = -1;
 };
 
 }  // namespace engine

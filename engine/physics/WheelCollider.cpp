@@ -37,23 +37,12 @@ float WheelFrictionCurve::evaluate(float slip) const {
   return extremumValue + (asymptoteValue - extremumValue) * t;
 }
 
-WheelCollider::WheelCollider() = default;
+WheelCollider::WheelCollider() : PhysicsComponent(Kind::Wheel) {}
 
-WheelCollider::~WheelCollider() {
-  if (world_) world_->removeWheel(this);
-  PhysicsWorld::removePending(this);
-}
-
-void WheelCollider::onEnable() {
-  if (PhysicsWorld* w = PhysicsWorld::current())
-    w->addWheel(this);
-  else
-    PhysicsWorld::addPending(this);
-}
+WheelCollider::~WheelCollider() { leaveWorld(); }
 
 void WheelCollider::onDisable() {
-  if (world_) world_->removeWheel(this);
-  PhysicsWorld::removePending(this);
+  PhysicsComponent::onDisable();
   grounded_ = false;
 }
 
@@ -104,28 +93,9 @@ void WheelCollider::describe(Fields& f) {
 
 // Solver.
 
-namespace {
-
-struct WheelGroup {
-  Rigidbody* body;
-  std::vector<WheelCollider*> wheels;
-};
-
-}  // namespace
-
 class WheelStep {
  public:
-  // Impulses of one sub-step, applied together once every wheel has been solved, so that no
-  // wheel is favoured by the order it comes in.
-  struct Push {
-    btRigidBody* body;
-    btVector3 impulse;
-    btVector3 rel;
-  };
-  static std::vector<Push>& pushes() {
-    static std::vector<Push> p;
-    return p;
-  }
+  using Push = WheelScratch::Push;
 
   static void cast(PhysicsWorld& world, WheelCollider& w, Rigidbody* body) {
     const Transform& t = w.transform();
@@ -161,7 +131,10 @@ class WheelStep {
     w.omega_ = std::clamp(w.omega_, -kMaxSpin, kMaxSpin);
   }
 
-  static void solve(PhysicsWorld& world, WheelCollider& w, Rigidbody& body, float h, float dt, float share) {
+  // Pushes go to `pushes`, applied once every wheel has been solved, so that no wheel is favoured
+  // by the order it comes in.
+  static void solve(PhysicsWorld& world, WheelCollider& w, Rigidbody& body, float h, float dt, float share,
+                    std::vector<Push>& pushes) {
     btRigidBody& rb = *body.body_;
     const Transform& t = w.transform();
     float s = std::fabs(t.lossyScale().y);
@@ -188,8 +161,8 @@ class WheelStep {
       return v;
     };
     auto push = [&](const btVector3& impulse) {
-      pushes().push_back(Push{&rb, impulse, relApp});
-      if (grb) pushes().push_back(Push{grb, -impulse, gRel});
+      pushes.push_back(Push{&rb, impulse, relApp});
+      if (grb) pushes.push_back(Push{grb, -impulse, gRel});
     };
 
     // Suspension: carries the sprung weight at the target position, spring about it, implicit
@@ -285,13 +258,12 @@ class WheelStep {
 
   // Splits the body's mass over its wheels so that together they balance it about the centre of
   // mass (least squares over the wheels' positions in the body's plane).
-  static void sprungMasses(WheelGroup& g) {
+  static void sprungMasses(WheelScratch::Group& g, std::vector<btVector3>& local) {
     btRigidBody& rb = *g.body->body_;
     float m = g.body->mass();
     std::size_t n = g.wheels.size();
     btTransform inv = rb.getCenterOfMassTransform().inverse();
     double s1 = 0, sx = 0, sz = 0, sxx = 0, szz = 0, sxz = 0;
-    std::vector<btVector3>& local = scratch();
     local.clear();
     for (WheelCollider* w : g.wheels) {
       btVector3 p = inv * bt::vec(w->transform().transformPoint(w->center));
@@ -332,17 +304,13 @@ class WheelStep {
     if (!solved)
       for (WheelCollider* w : g.wheels) w->sprungMass_ = m / float(n);
   }
-
-  static std::vector<btVector3>& scratch() {
-    static std::vector<btVector3> v;
-    return v;
-  }
 };
 
 void WheelSolver::run(PhysicsWorld& world, float dt) {
   if (world.wheels_.empty()) return;
-  static std::vector<WheelGroup> groups;
-  for (WheelGroup& g : groups) g.wheels.clear();
+  WheelScratch& scratch = world.impl_->wheels;
+  std::vector<WheelScratch::Group>& groups = scratch.groups;
+  for (WheelScratch::Group& g : groups) g.wheels.clear();
   std::size_t used = 0;
   for (WheelCollider* w : world.wheels_) {
     Rigidbody* b = w->attachedRigidbody();
@@ -350,7 +318,7 @@ void WheelSolver::run(PhysicsWorld& world, float dt) {
     std::size_t i = 0;
     while (i < used && groups[i].body != b) ++i;
     if (i == used) {
-      if (used == groups.size()) groups.push_back(WheelGroup{b, {}});
+      if (used == groups.size()) groups.push_back(WheelScratch::Group{b, {}});
       groups[used].body = b;
       groups[used].wheels.clear();
       ++used;
@@ -359,7 +327,7 @@ void WheelSolver::run(PhysicsWorld& world, float dt) {
   }
 
   for (std::size_t gi = 0; gi < used; ++gi) {
-    WheelGroup& g = groups[gi];
+    WheelScratch::Group& g = groups[gi];
     Rigidbody* body = g.body;
     for (WheelCollider* w : g.wheels) WheelStep::cast(world, *w, body);
     bool dynamic = body && body->inWorld_ && !body->isKinematic();
@@ -383,7 +351,7 @@ void WheelSolver::run(PhysicsWorld& world, float dt) {
       w->lastBrake_ = w->brakeTorque;
       w->lastSteer_ = w->steerAngle;
     }
-    WheelStep::sprungMasses(g);
+    WheelStep::sprungMasses(g, scratch.positions);
     if (!rb.isActive()) {
       if (!driven) {
         // At rest each wheel carries its share of the weight.
@@ -407,9 +375,9 @@ void WheelSolver::run(PhysicsWorld& world, float dt) {
     }
     float share = 1.f / float(std::max(grounded, 1));
     for (int s = 0; s < steps; ++s) {
-      auto& pushes = WheelStep::pushes();
+      std::vector<WheelStep::Push>& pushes = scratch.pushes;
       pushes.clear();
-      for (WheelCollider* w : g.wheels) WheelStep::solve(world, *w, *body, h, dt, share);
+      for (WheelCollider* w : g.wheels) WheelStep::solve(world, *w, *body, h, dt, share, pushes);
       for (const WheelStep::Push& p : pushes) {
         p.body->applyImpulse(p.impulse, p.rel);
         p.body->activate(true);

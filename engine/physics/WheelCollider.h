@@ -4,7 +4,7 @@
 // own inertia under motor and brake torque. It has no Bullet shape of its own.
 #include <cstdint>
 
-#include "engine/core/Component.h"
+#include "engine/physics/PhysicsComponent.h"
 #include "engine/physics/PhysicsTypes.h"
 
 namespace engine {
@@ -41,7 +41,7 @@ struct WheelHit {
   float sidewaysSlip = 0;  // slip angle, rad: positive when the contact slides to the wheel's right
 };
 
-class WheelCollider final : public Component {
+class WheelCollider final : public PhysicsComponent {
   ENGINE_COMPONENT(WheelCollider)
  public:
   WheelCollider();
@@ -78,7 +78,6 @@ class WheelCollider final : public Component {
   static void describe(Fields& f);
 
  protected:
-  void onEnable() override;
   void onDisable() override;
 
  private:
@@ -99,8 +98,6 @@ class WheelCollider final : public Component {
   float sprungMass_ = 0;    // kg
   float lastBrake_ = 0, lastSteer_ = 0;  // inputs seen at the last step
   float loadImpulse_ = 0, loadTime_ = 0;  // N·s and s of suspension push in this step
-  class PhysicsWorld* world_ = nullptr;
-  int worldIndex_ = -1;
 };
 
 }  // namespace engine
