@@ -65,7 +65,15 @@ void CapsuleCollider::describe(Fields& f) {
   f.property("center", &CapsuleCollider::center, &CapsuleCollider::setCenter, "m");
   f.property("radius", &CapsuleCollider::radius, &CapsuleCollider::setRadius, "m");
   f.property("height", &CapsuleCollider::height, &CapsuleCollider::setHeight, "m");
-  f.property("direction", &CapsuleCollider::direction, &CapsuleCollider::setDirection);
+  // The axis: 0, 1, 2 or "X", "Y", "Z" in data; `get` answers the number.
+  f.computed<CapsuleCollider>(
+      "direction", [](const CapsuleCollider& c) { return c.direction(); },
+      [](CapsuleCollider& c, const nlohmann::json& v, FieldReadContext& ctx) {
+        Direction axis = Y;
+        if (!FieldCodec<Direction>::read(v, axis, ctx)) return false;
+        c.setDirection(axis);
+        return true;
+      });
 }
 
 }  // namespace engine

@@ -34,3 +34,6 @@ class CapsuleCollider final : public Collider {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::CapsuleCollider::Direction, {engine::CapsuleCollider::X, "X"}, {engine::CapsuleCollider::Y, "Y"},
+                  {engine::CapsuleCollider::Z, "Z"})

@@ -90,8 +90,8 @@ Bounds Collider::bounds() const {
 void Collider::describe(Fields& f) {
   Component::describe(f);
   f.property("isTrigger", &Collider::isTrigger, &Collider::setIsTrigger);
-  f.property("friction", &Collider::friction, &Collider::setFriction);
-  f.property("bounciness", &Collider::bounciness, &Collider::setBounciness);
+  f.property("friction", &Collider::friction, &Collider::setFriction);      // Coulomb coefficient
+  f.property("bounciness", &Collider::bounciness, &Collider::setBounciness);  // restitution, 0..1
   f.observe<Collider>("attachedRigidbody", [](const Collider& c) {
     Rigidbody* rb = c.attachedRigidbody();
     return rb ? nlohmann::json(rb->gameObject().path()) : nlohmann::json(nullptr);

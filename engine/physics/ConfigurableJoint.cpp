@@ -1,6 +1,6 @@
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
-#include "engine/core/Fields.h"
+#include "engine/physics/PhysicsFields.h"
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -66,15 +66,47 @@ void ConfigurableJoint::applyLimits() {
 
 void ConfigurableJoint::describe(Fields& f) {
   Component::describe(f);
+  f.field("connectedBody", &ConfigurableJoint::connectedBody_);  // null: held against the world
+  f.property("anchor", &ConfigurableJoint::anchor, &ConfigurableJoint::setAnchor, "m");
+  // The primary (0) and secondary (1) axis, object-local; setAxes orthogonalises them.
+  auto axis = [&f](const char* name, int i) {
+    f.computed<ConfigurableJoint>(
+        name, [i](const ConfigurableJoint& j) { return i ? j.secondaryAxis_ : j.axis_; },
+        [i](ConfigurableJoint& j, const nlohmann::json& v, FieldReadContext& ctx) {
+          Vec3 axes[2] = {j.axis_, j.secondaryAxis_};
+          if (!FieldCodec<Vec3>::read(v, axes[i], ctx)) return false;
+          if (!(glm::length(axes[i]) >= 1e-6f)) return ctx.fail("an axis needs a length");
+          j.setAxes(axes[0], axes[1]);
+          return true;
+        });
+  };
+  axis("axis", 0);
+  axis("secondaryAxis", 1);
   f.property("xMotion", &ConfigurableJoint::xMotion, &ConfigurableJoint::setXMotion);
   f.property("yMotion", &ConfigurableJoint::yMotion, &ConfigurableJoint::setYMotion);
   f.property("zMotion", &ConfigurableJoint::zMotion, &ConfigurableJoint::setZMotion);
   f.property("angularXMotion", &ConfigurableJoint::angularXMotion, &ConfigurableJoint::setAngularXMotion);
   f.property("angularYMotion", &ConfigurableJoint::angularYMotion, &ConfigurableJoint::setAngularYMotion);
   f.property("angularZMotion", &ConfigurableJoint::angularZMotion, &ConfigurableJoint::setAngularZMotion);
+  auto limit = [&f](const char* name, SoftJointLimit ConfigurableJoint::*member, const char* unit) {
+    f.property<ConfigurableJoint>(
+        name, [member](const ConfigurableJoint& j) { return j.*member; },
+        [member](ConfigurableJoint& j, const SoftJointLimit& l) {
+          j.*member = l;
+          j.applyLimits();
+        },
+        unit);
+  };
+  limit("linearLimit", &ConfigurableJoint::linearLimit, "m");
+  limit("lowAngularXLimit", &ConfigurableJoint::lowAngularXLimit, "deg");
+  limit("highAngularXLimit", &ConfigurableJoint::highAngularXLimit, "deg");
+  limit("angularYLimit", &ConfigurableJoint::angularYLimit, "deg");
+  limit("angularZLimit", &ConfigurableJoint::angularZLimit, "deg");
   f.property("breakForce", &ConfigurableJoint::breakForce, &ConfigurableJoint::setBreakForce, "N");
   f.property("breakTorque", &ConfigurableJoint::breakTorque, &ConfigurableJoint::setBreakTorque, "N·m");
   f.observe("broken", &ConfigurableJoint::broken_);
+  f.observe("currentForce", &ConfigurableJoint::currentForce, "N");
+  f.observe("currentTorque", &ConfigurableJoint::currentTorque, "N·m");
 }
 
 }  // namespace engine

@@ -46,6 +46,8 @@ class ConfigurableJoint final : public PhysicsComponent {
   void setAnchor(const Vec3& a);
   // Joint axes in this object's local space: x = axis, y = secondaryAxis (orthogonalised).
   void setAxes(const Vec3& axis, const Vec3& secondaryAxis);
+  const Vec3& axis() const { return axis_; }
+  const Vec3& secondaryAxis() const { return secondaryAxis_; }
 
   ConfigurableJointMotion xMotion() const { return motion_[0]; }
   ConfigurableJointMotion yMotion() const { return motion_[1]; }

@@ -51,7 +51,14 @@ struct OwningTriangleMeshShape : private TriangleArrays, public btBvhTriangleMes
       : TriangleArrays(std::move(v), std::move(i)), btBvhTriangleMeshShape(&mesh, true, true) {}
 };
 
+MeshCollider::MeshResolver& meshResolver() {
+  static MeshCollider::MeshResolver resolver;
+  return resolver;
+}
+
 }  // namespace
+
+void MeshCollider::setMeshResolver(MeshResolver resolver) { meshResolver() = std::move(resolver); }
 
 MeshCollider::MeshCollider() = default;
 MeshCollider::~MeshCollider() = default;
@@ -71,6 +78,7 @@ void MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<std::uint32_t
   if (dropped || n != indices.size())
     log::error("MeshCollider on '{}': {} triangle(s) with out-of-range indices dropped", gameObject().name(),
                dropped + (indices.size() - n + 2) / 3);
+  meshName_.clear();
   vertices_ = std::move(vertices);
   indices_ = std::move(kept);
   shapeChanged();
@@ -169,6 +177,20 @@ Vec3 MeshCollider::centroidInShape(const Vec3& scale) const {
 
 void MeshCollider::describe(Fields& f) {
   Collider::describe(f);
+  // A mesh asset's name or a procedural spec; null (what `get` answers for a mesh set in code)
+  // leaves the mesh as it is.
+  f.computed<MeshCollider>(
+      "mesh", [](const MeshCollider& m) { return m.meshName_.empty() ? nlohmann::json(nullptr) : nlohmann::json(m.meshName_); },
+      [](MeshCollider& m, const nlohmann::json& v, FieldReadContext& ctx) {
+        if (v.is_null()) return true;
+        if (!meshResolver()) return ctx.fail("no mesh resolver installed (the runtime installs one)");
+        Triangles t;
+        std::string error;
+        if (!meshResolver()(v, t, error)) return ctx.fail(error.empty() ? "no mesh " + v.dump() : error);
+        m.setMesh(std::move(t.vertices), std::move(t.indices));
+        m.meshName_ = t.name.empty() && v.is_string() ? v.get<std::string>() : t.name;
+        return true;
+      });
   f.property("convex", &MeshCollider::convex, &MeshCollider::setConvex);
   f.observe("triangles", &MeshCollider::triangleCount);
 }

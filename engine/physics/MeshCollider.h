@@ -1,8 +1,15 @@
 #pragma once
 // Triangle meshes. A non-convex mesh is static or on a kinematic body only (a dynamic body uses its
 // convex hull and logs an error). A convex mesh collides as the hull of its vertices.
+//
+// In data the mesh is given as a MeshRenderer takes it, a registered mesh asset's name or a
+// procedural spec, e.g. "mesh": {"shape": "box", "size": [4, 1, 4]}.
+// Physics knows no render meshes: the runtime installs the resolver that turns one into triangles.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
 #include <vector>
 
 #include "engine/physics/Collider.h"
@@ -12,11 +19,22 @@ namespace engine {
 class MeshCollider final : public Collider {
   ENGINE_COMPONENT(MeshCollider)
  public:
+  struct Triangles {
+    std::string name;  // what `get` answers for the mesh
+    std::vector<Vec3> vertices;
+    std::vector<std::uint32_t> indices;
+  };
+  // Fills `out` from a mesh given in data; false with `error` set when it names no mesh.
+  using MeshResolver = std::function<bool(const nlohmann::json& mesh, Triangles& out, std::string& error)>;
+  static void setMeshResolver(MeshResolver resolver);
+
   MeshCollider();
   ~MeshCollider() override;
 
   // Object-local vertices (m) and three indices per triangle. Bad indices are dropped with an error.
   void setMesh(std::vector<Vec3> vertices, std::vector<std::uint32_t> indices);
+  // Name of the mesh given in data; empty when it came from setMesh.
+  const std::string& meshName() const { return meshName_; }
   const std::vector<Vec3>& vertices() const { return vertices_; }
   const std::vector<std::uint32_t>& indices() const { return indices_; }
   int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
@@ -34,6 +52,7 @@ class MeshCollider final : public Collider {
   friend class PhysicsWorld;
   bool usesHull() const;  // convex, or forced to the hull on a dynamic body
 
+  std::string meshName_;
   std::vector<Vec3> vertices_;
   std::vector<std::uint32_t> indices_;
   bool convex_ = false;

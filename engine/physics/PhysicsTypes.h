@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Enums.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -76,3 +77,8 @@ struct Collision {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::ForceMode, {engine::ForceMode::Force, "Force"}, {engine::ForceMode::Acceleration, "Acceleration"},
+                  {engine::ForceMode::Impulse, "Impulse"}, {engine::ForceMode::VelocityChange, "VelocityChange"})
+ENGINE_ENUM_NAMES(engine::QueryTriggerInteraction, {engine::QueryTriggerInteraction::UseGlobal, "UseGlobal"},
+                  {engine::QueryTriggerInteraction::Ignore, "Ignore"}, {engine::QueryTriggerInteraction::Collide, "Collide"})

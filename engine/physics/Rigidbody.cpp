@@ -244,6 +244,51 @@ void Rigidbody::moveRotation(const Quat& rotation) {
   wakeIfSimulated();
 }
 
+namespace {
+
+constexpr std::pair<const char*, int> kConstraintNames[] = {
+    {"None", RigidbodyConstraints::None},
+    {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
+    {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
+    {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
+    {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
+    {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
+    {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
+    {"FreezePosition", RigidbodyConstraints::FreezePosition},
+    {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
+    {"FreezeAll", RigidbodyConstraints::FreezeAll},
+};
+
+bool readConstraintName(const nlohmann::json& v, int& bits, FieldReadContext& ctx) {
+  if (v.is_string())
+    for (const auto& [name, value] : kConstraintNames)
+      if (v.get_ref<const std::string&>() == name) {
+        bits |= value;
+        return true;
+      }
+  std::string names;
+  for (const auto& [name, value] : kConstraintNames) names += (names.empty() ? "" : ", ") + std::string(name);
+  return ctx.fail("expected one of " + names + ", got " + v.dump());
+}
+
+// The bits as a number, a name ("FreezeRotation") or a list of names.
+bool readConstraints(Rigidbody& rb, const nlohmann::json& v, FieldReadContext& ctx) {
+  int bits = 0;
+  if (v.is_number()) {
+    if (!FieldCodec<int>::read(v, bits, ctx)) return false;
+    if (bits & ~RigidbodyConstraints::FreezeAll) return ctx.fail("constraint bits " + v.dump() + " outside FreezeAll (126)");
+  } else if (v.is_array()) {
+    for (const nlohmann::json& name : v)
+      if (!readConstraintName(name, bits, ctx)) return false;
+  } else if (!readConstraintName(v, bits, ctx)) {
+    return false;
+  }
+  rb.setConstraints(bits);
+  return true;
+}
+
+}  // namespace
+
 void Rigidbody::describe(Fields& f) {
   Component::describe(f);
   f.observe("velocity", &Rigidbody::velocity, "m/s");
@@ -253,8 +298,28 @@ void Rigidbody::describe(Fields& f) {
   f.property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::setAngularDrag, "1/s");
   f.property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::setIsKinematic);
   f.property("useGravity", &Rigidbody::useGravity, &Rigidbody::setUseGravity);
-  f.property("constraints", &Rigidbody::constraints, &Rigidbody::setConstraints);
+  // RigidbodyConstraints bits; data may name them: "FreezeRotation", ["FreezePositionX", "FreezeRotationY"].
+  f.computed<Rigidbody>("constraints", [](const Rigidbody& rb) { return rb.constraints(); }, readConstraints);
   f.property("maxAngularVelocity", &Rigidbody::maxAngularVelocity, &Rigidbody::setMaxAngularVelocity, "rad/s");
+  // Object-local, set by data; null: computed from the colliders (worldCenterOfMass shows the result).
+  f.computed<Rigidbody>(
+      "centerOfMass",
+      [](const Rigidbody& rb) {
+        return rb.centerOfMassSet_ ? FieldCodec<Vec3>::write(rb.userCenterOfMass_) : nlohmann::json(nullptr);
+      },
+      [](Rigidbody& rb, const nlohmann::json& v, FieldReadContext& ctx) {
+        if (v.is_null()) {
+          rb.resetCenterOfMass();
+          return true;
+        }
+        Vec3 local(0.f);
+        if (!FieldCodec<Vec3>::read(v, local, ctx)) return false;
+        rb.setCenterOfMass(local);
+        return true;
+      },
+      "m");
+  f.observe("worldCenterOfMass", &Rigidbody::worldCenterOfMass, "m");
+  f.observe("inertiaTensor", &Rigidbody::inertiaTensor, "kg·m²");
   f.observe("isSleeping", &Rigidbody::isSleeping);
 }
 

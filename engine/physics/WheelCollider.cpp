@@ -1,7 +1,7 @@
 // Ray-cast wheels: suspension, tyre friction against slip, and the wheel's own spin.
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Fields.h"
+#include "engine/physics/PhysicsFields.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/BulletConvert.h"
@@ -79,16 +79,44 @@ void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
 
 void WheelCollider::describe(Fields& f) {
   Component::describe(f);
+  f.field("center", &WheelCollider::center, "m");
   f.field("radius", &WheelCollider::radius, "m");
   f.field("mass", &WheelCollider::mass, "kg");
   f.field("suspensionDistance", &WheelCollider::suspensionDistance, "m");
+  f.field("suspensionSpring", &WheelCollider::suspensionSpring);  // spring N/m, damper N·s/m, targetPosition 0..1
   f.field("forceAppPointDistance", &WheelCollider::forceAppPointDistance, "m");
   f.field("wheelDampingRate", &WheelCollider::wheelDampingRate, "N·m·s/rad");
+  f.field("forwardFriction", &WheelCollider::forwardFriction);    // slip ratio against grip factor
+  f.field("sidewaysFriction", &WheelCollider::sidewaysFriction);  // slip angle (rad) against grip factor
   f.field("motorTorque", &WheelCollider::motorTorque, "N·m");
   f.field("brakeTorque", &WheelCollider::brakeTorque, "N·m");
   f.field("steerAngle", &WheelCollider::steerAngle, "deg");
+  // {"speedThreshold": m/s, "stepsBelow": n, "stepsAbove": n}; see configureVehicleSubsteps.
+  f.computed<WheelCollider>(
+      "vehicleSubsteps",
+      [](const WheelCollider& w) {
+        return nlohmann::json{{"speedThreshold", detail::writeFloat(w.substepThreshold_)},
+                              {"stepsBelow", w.stepsBelow_},
+                              {"stepsAbove", w.stepsAbove_}};
+      },
+      [](WheelCollider& w, const nlohmann::json& v, FieldReadContext& ctx) {
+        if (!v.is_object()) return ctx.fail("expected an object, got " + detail::jsonKind(v));
+        float threshold = w.substepThreshold_;
+        int below = w.stepsBelow_, above = w.stepsAbove_;
+        for (const auto& [key, item] : v.items()) {
+          bool ok = key == "speedThreshold" ? FieldCodec<float>::read(item, threshold, ctx)
+                    : key == "stepsBelow"   ? FieldCodec<int>::read(item, below, ctx)
+                    : key == "stepsAbove"   ? FieldCodec<int>::read(item, above, ctx)
+                                            : ctx.fail("unknown member '" + key +
+                                                       "' (expected speedThreshold, stepsBelow, stepsAbove)");
+          if (!ok) return false;
+        }
+        w.configureVehicleSubsteps(threshold, below, above);
+        return true;
+      });
   f.observe("isGrounded", &WheelCollider::grounded_);
   f.observe("rpm", &WheelCollider::rpm);
+  f.observe("sprungMass", &WheelCollider::sprungMass, "kg");
 }
 
 // Solver.

@@ -14,6 +14,7 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -38,6 +39,19 @@
 namespace engine {
 
 void registerEngineComponents() {
+  // A MeshCollider takes its mesh in data as a MeshRenderer does: by asset name or procedural spec.
+  MeshCollider::setMeshResolver([](const nlohmann::json& spec, MeshCollider::Triangles& out, std::string& error) {
+    std::shared_ptr<Mesh> mesh;
+    FieldReadContext ctx;
+    if (!FieldCodec<std::shared_ptr<Mesh>>::read(spec, mesh, ctx) || !mesh) {
+      error = ctx.error.empty() ? "no mesh " + spec.dump() : ctx.error;
+      return false;
+    }
+    out.name = mesh->name;
+    out.vertices = mesh->positions;
+    out.indices = mesh->indices;
+    return true;
+  });
   ComponentRegistry::add<AudioListener>();
   ComponentRegistry::add<AudioSource>();
   ComponentRegistry::add<BoxCollider>();
