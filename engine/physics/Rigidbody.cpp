@@ -190,45 +190,46 @@ void Rigidbody::wakeUp() {
 
 bool Rigidbody::isSleeping() const { return inWorld_ && body_->getActivationState() == ISLAND_SLEEPING; }
 
-void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
+// The one reading of ForceMode. Force and Impulse are in N (N·m) and N·s (N·m·s); Acceleration and
+// VelocityChange ignore mass (and inertia for torques). Continuous modes act over the next step.
+void Rigidbody::push(Push kind, const Vec3& amount, ForceMode mode, const Vec3& worldPoint) {
   if (isKinematic_) return;
-  switch (mode) {
-    case ForceMode::Force: body_->applyCentralForce(bt::vec(force)); break;
-    case ForceMode::Acceleration: pendingAcceleration_ += force; break;
-    case ForceMode::Impulse: body_->applyCentralImpulse(bt::vec(force)); break;
-    case ForceMode::VelocityChange:
-      body_->setLinearVelocity(body_->getLinearVelocity() + bt::vec(force) * body_->getLinearFactor());
-      break;
+  bool instant = mode == ForceMode::Impulse || mode == ForceMode::VelocityChange;
+  bool ignoresMass = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
+  btVector3 v = bt::vec(amount);
+  if (kind == Push::AtPoint) {
+    // At a point the mass-free modes scale by the mass: the spin they cause still follows inertia.
+    btVector3 rel = bt::vec(worldPoint) - body_->getCenterOfMassPosition();
+    btVector3 f = ignoresMass ? bt::vec(amount * mass_) : v;
+    if (instant)
+      body_->applyImpulse(f, rel);
+    else
+      body_->applyForce(f, rel);
+  } else if (!ignoresMass) {
+    bool linear = kind == Push::Linear;
+    if (instant)
+      linear ? body_->applyCentralImpulse(v) : body_->applyTorqueImpulse(v);
+    else
+      linear ? body_->applyCentralForce(v) : body_->applyTorque(v);
+  } else if (!instant) {
+    (kind == Push::Linear ? pendingAcceleration_ : pendingAngularAcceleration_) += amount;
+  } else if (kind == Push::Linear) {
+    body_->setLinearVelocity(body_->getLinearVelocity() + v * body_->getLinearFactor());
+  } else {
+    body_->setAngularVelocity(body_->getAngularVelocity() + v * body_->getAngularFactor());
   }
   wakeIfSimulated();
 }
+
+void Rigidbody::addForce(const Vec3& force, ForceMode mode) { push(Push::Linear, force, mode); }
 
 void Rigidbody::addRelativeForce(const Vec3& localForce, ForceMode mode) { addForce(rotation() * localForce, mode); }
 
 void Rigidbody::addForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
-  if (isKinematic_) return;
-  btVector3 rel = bt::vec(worldPoint) - body_->getCenterOfMassPosition();
-  switch (mode) {
-    case ForceMode::Force: body_->applyForce(bt::vec(force), rel); break;
-    case ForceMode::Acceleration: body_->applyForce(bt::vec(force * mass_), rel); break;
-    case ForceMode::Impulse: body_->applyImpulse(bt::vec(force), rel); break;
-    case ForceMode::VelocityChange: body_->applyImpulse(bt::vec(force * mass_), rel); break;
-  }
-  wakeIfSimulated();
+  push(Push::AtPoint, force, mode, worldPoint);
 }
 
-void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
-  if (isKinematic_) return;
-  switch (mode) {
-    case ForceMode::Force: body_->applyTorque(bt::vec(torque)); break;
-    case ForceMode::Acceleration: pendingAngularAcceleration_ += torque; break;
-    case ForceMode::Impulse: body_->applyTorqueImpulse(bt::vec(torque)); break;
-    case ForceMode::VelocityChange:
-      body_->setAngularVelocity(body_->getAngularVelocity() + bt::vec(torque) * body_->getAngularFactor());
-      break;
-  }
-  wakeIfSimulated();
-}
+void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) { push(Push::Angular, torque, mode); }
 
 void Rigidbody::addRelativeTorque(const Vec3& localTorque, ForceMode mode) { addTorque(rotation() * localTorque, mode); }
 

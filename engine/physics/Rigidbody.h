@@ -86,6 +86,8 @@ class Rigidbody final : public PhysicsComponent {
   friend struct PhysicsPairFilter;
   friend Collider* colliderOf(const btCollisionObject* object, int index);
 
+  enum class Push { Linear, Angular, AtPoint };
+  void push(Push kind, const Vec3& amount, ForceMode mode, const Vec3& worldPoint = Vec3(0.f));
   void applyMassProperties();       // Bullet mass, inertia and flags from the settings
   void applyFactors();              // linear and angular factors from the constraint bits
   void objectPose(Vec3& p, Quat& q) const;  // object pose from the Bullet body
