@@ -65,13 +65,6 @@ class Collider : public PhysicsComponent {
 
  private:
   friend class PhysicsWorld;
-  friend class Rigidbody;
-  friend class PhysicsQueries;
-  friend class ContactTracker;
-  friend class WheelSolver;
-  friend class WheelStep;
-  friend struct QueryFilter;
-  friend struct PhysicsPairFilter;
 
   Vec3 worldScale() const;
   // World pose of the shape's origin.

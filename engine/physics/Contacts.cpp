@@ -17,18 +17,18 @@ constexpr std::size_t kMaxPointsPerPair = 16;
 
 }  // namespace
 
-Vec3 ContactTracker::velocityOf(const Collider* c) {
+Vec3 PhysicsWorld::Contacts::velocityOf(const Collider* c) {
   const Rigidbody* b = c->attachedRigidbody();
   return b ? b->preStepVelocity_ : Vec3(0.f);
 }
 
-void ContactTracker::clear() {
+void PhysicsWorld::Contacts::clear() {
   previous_.clear();
   current_.clear();
   events_.clear();
 }
 
-void ContactTracker::gather(btDispatcher& dispatcher) {
+void PhysicsWorld::Contacts::gather(btDispatcher& dispatcher) {
   raw_.clear();
   int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -112,7 +112,7 @@ void ContactTracker::gather(btDispatcher& dispatcher) {
   previous_.swap(current_);
 }
 
-void ContactTracker::dispatch() {
+void PhysicsWorld::Contacts::dispatch() {
   std::vector<Event> events;
   events.swap(events_);
   for (const Event& e : events) {
@@ -121,7 +121,7 @@ void ContactTracker::dispatch() {
   }
 }
 
-void ContactTracker::deliver(const Event& e, bool firstSide) {
+void PhysicsWorld::Contacts::deliver(const Event& e, bool firstSide) {
   Collider* self = (firstSide ? e.pair.first : e.pair.second).get();
   Collider* other = (firstSide ? e.pair.second : e.pair.first).get();
   if (!self || !other) return;

@@ -31,8 +31,8 @@ bool hitTriggers(QueryTriggerInteraction q) {
   return q == QueryTriggerInteraction::UseGlobal ? Physics::queriesHitTriggers : q == QueryTriggerInteraction::Collide;
 }
 
-QueryFilter filterFor(LayerMaskBits mask, QueryTriggerInteraction q) {
-  QueryFilter f;
+PhysicsWorld::QueryFilter filterFor(LayerMaskBits mask, QueryTriggerInteraction q) {
+  PhysicsWorld::QueryFilter f;
   f.mask = mask;
   f.hitTriggers = hitTriggers(q);
   return f;
@@ -81,10 +81,10 @@ bool isStaticBox(const btCollisionObject* obj) {
 }
 
 struct ClosestRay : btCollisionWorld::RayResultCallback {
-  const QueryFilter& filter;
+  const PhysicsWorld::QueryFilter& filter;
   btVector3 from, to;
   QueryHit hit;
-  ClosestRay(const QueryFilter& f, const btVector3& a, const btVector3& b) : filter(f), from(a), to(b) {
+  ClosestRay(const PhysicsWorld::QueryFilter& f, const btVector3& a, const btVector3& b) : filter(f), from(a), to(b) {
     m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // robust against large boxes
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -116,10 +116,10 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
 };
 
 struct AllRay : btCollisionWorld::RayResultCallback {
-  const QueryFilter& filter;
+  const PhysicsWorld::QueryFilter& filter;
   btVector3 from, to;
   std::vector<QueryHit>& hits;
-  AllRay(const QueryFilter& f, const btVector3& a, const btVector3& b, std::vector<QueryHit>& out)
+  AllRay(const PhysicsWorld::QueryFilter& f, const btVector3& a, const btVector3& b, std::vector<QueryHit>& out)
       : filter(f), from(a), to(b), hits(out) {
     m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
@@ -148,9 +148,9 @@ struct AllRay : btCollisionWorld::RayResultCallback {
 };
 
 struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
-  const QueryFilter& filter;
+  const PhysicsWorld::QueryFilter& filter;
   QueryHit hit;
-  explicit ClosestSweep(const QueryFilter& f) : filter(f) {}
+  explicit ClosestSweep(const PhysicsWorld::QueryFilter& f) : filter(f) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return filter.mayAccept(static_cast<btCollisionObject*>(proxy->m_clientObject));
   }
@@ -170,9 +170,9 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
 
 struct Overlap : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self;
-  const QueryFilter& filter;
+  const PhysicsWorld::QueryFilter& filter;
   std::vector<Collider*>& out;
-  Overlap(const btCollisionObject* s, const QueryFilter& f, std::vector<Collider*>& o) : self(s), filter(f), out(o) {}
+  Overlap(const btCollisionObject* s, const PhysicsWorld::QueryFilter& f, std::vector<Collider*>& o) : self(s), filter(f), out(o) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
     return obj != self && filter.mayAccept(obj);
@@ -209,7 +209,7 @@ bool Physics::queriesHitTriggers = true;
 
 // Filters.
 
-bool QueryFilter::accepts(const Collider* c) const {
+bool PhysicsWorld::QueryFilter::accepts(const Collider* c) const {
   if (!c) return false;
   if (c->isTrigger() && !hitTriggers) return false;
   if (ignoreBody && c->owner_ == ignoreBody) return false;
@@ -219,7 +219,7 @@ bool QueryFilter::accepts(const Collider* c) const {
   return true;
 }
 
-bool QueryFilter::mayAccept(const btCollisionObject* object) const {
+bool PhysicsWorld::QueryFilter::mayAccept(const btCollisionObject* object) const {
   PhysicsLink* l = linkOf(object);
   if (!l) return false;
   if (l->kind != PhysicsLink::Kind::Body) return accepts(l->collider);
@@ -228,7 +228,7 @@ bool QueryFilter::mayAccept(const btCollisionObject* object) const {
 
 // Raw queries.
 
-bool PhysicsQueries::closestRay(PhysicsWorld& w, const btVector3& from, const btVector3& to, const QueryFilter& f,
+bool PhysicsWorld::Queries::closestRay(PhysicsWorld& w, const btVector3& from, const btVector3& to, const PhysicsWorld::QueryFilter& f,
                                 QueryHit& hit) {
   ClosestRay cb(f, from, to);
   w.impl_->world.rayTest(from, to, cb);
@@ -237,14 +237,14 @@ bool PhysicsQueries::closestRay(PhysicsWorld& w, const btVector3& from, const bt
   return true;
 }
 
-void PhysicsQueries::allRay(PhysicsWorld& w, const btVector3& from, const btVector3& to, const QueryFilter& f,
+void PhysicsWorld::Queries::allRay(PhysicsWorld& w, const btVector3& from, const btVector3& to, const PhysicsWorld::QueryFilter& f,
                             std::vector<QueryHit>& hits) {
   AllRay cb(f, from, to, hits);
   w.impl_->world.rayTest(from, to, cb);
 }
 
-bool PhysicsQueries::closestSphereSweep(PhysicsWorld& w, float radius, const btVector3& from, const btVector3& to,
-                                        const QueryFilter& f, QueryHit& hit) {
+bool PhysicsWorld::Queries::closestSphereSweep(PhysicsWorld& w, float radius, const btVector3& from, const btVector3& to,
+                                        const PhysicsWorld::QueryFilter& f, QueryHit& hit) {
   btSphereShape sphere(std::max(radius, 1e-4f));
   ClosestSweep cb(f);
   btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
@@ -254,7 +254,7 @@ bool PhysicsQueries::closestSphereSweep(PhysicsWorld& w, float radius, const btV
   return true;
 }
 
-void PhysicsQueries::overlapSphere(PhysicsWorld& w, const btVector3& center, float radius, const QueryFilter& f,
+void PhysicsWorld::Queries::overlapSphere(PhysicsWorld& w, const btVector3& center, float radius, const PhysicsWorld::QueryFilter& f,
                                    std::vector<Collider*>& out) {
   btSphereShape sphere(std::max(radius, 1e-4f));
   btCollisionObject probe;
@@ -264,7 +264,7 @@ void PhysicsQueries::overlapSphere(PhysicsWorld& w, const btVector3& center, flo
   w.impl_->world.contactTest(&probe, cb);
 }
 
-RaycastHit PhysicsQueries::toRaycastHit(const QueryHit& h, float length) {
+RaycastHit PhysicsWorld::Queries::toRaycastHit(const QueryHit& h, float length) {
   RaycastHit r;
   r.point = bt::vec(h.point);
   btVector3 n = h.normal;
@@ -293,10 +293,10 @@ bool Physics::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerM
   btVector3 from, to;
   float length;
   if (!w || !prepareRay(ray, maxDistance, from, to, length)) return false;
-  QueryFilter f = filterFor(layerMask, triggers);
+  PhysicsWorld::QueryFilter f = filterFor(layerMask, triggers);
   QueryHit h;
-  if (!PhysicsQueries::closestRay(*w, from, to, f, h)) return false;
-  hit = PhysicsQueries::toRaycastHit(h, length);
+  if (!PhysicsWorld::Queries::closestRay(*w, from, to, f, h)) return false;
+  hit = PhysicsWorld::Queries::toRaycastHit(h, length);
   return true;
 }
 
@@ -312,13 +312,13 @@ std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance, L
   btVector3 from, to;
   float length;
   if (!w || !prepareRay(ray, maxDistance, from, to, length)) return out;
-  QueryFilter f = filterFor(layerMask, triggers);
+  PhysicsWorld::QueryFilter f = filterFor(layerMask, triggers);
   std::vector<QueryHit> hits;
-  PhysicsQueries::allRay(*w, from, to, f, hits);
+  PhysicsWorld::Queries::allRay(*w, from, to, f, hits);
   std::stable_sort(hits.begin(), hits.end(), [](const QueryHit& a, const QueryHit& b) { return a.fraction < b.fraction; });
   for (const QueryHit& h : hits) {
     bool seen = std::any_of(out.begin(), out.end(), [&](const RaycastHit& r) { return r.collider == h.collider; });
-    if (!seen) out.push_back(PhysicsQueries::toRaycastHit(h, length));
+    if (!seen) out.push_back(PhysicsWorld::Queries::toRaycastHit(h, length));
   }
   return out;
 }
@@ -329,10 +329,10 @@ bool Physics::sphereCast(const Ray& ray, float radius, RaycastHit& hit, float ma
   btVector3 from, to;
   float length;
   if (!w || !prepareRay(ray, maxDistance, from, to, length)) return false;
-  QueryFilter f = filterFor(layerMask, triggers);
+  PhysicsWorld::QueryFilter f = filterFor(layerMask, triggers);
   QueryHit h;
-  if (!PhysicsQueries::closestSphereSweep(*w, radius, from, to, f, h)) return false;
-  hit = PhysicsQueries::toRaycastHit(h, length);
+  if (!PhysicsWorld::Queries::closestSphereSweep(*w, radius, from, to, f, h)) return false;
+  hit = PhysicsWorld::Queries::toRaycastHit(h, length);
   return true;
 }
 
@@ -341,8 +341,8 @@ std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius, 
   std::vector<Collider*> out;
   PhysicsWorld* w = syncedWorld();
   if (!w || !(radius >= 0)) return out;
-  QueryFilter f = filterFor(layerMask, triggers);
-  PhysicsQueries::overlapSphere(*w, bt::vec(center), radius, f, out);
+  PhysicsWorld::QueryFilter f = filterFor(layerMask, triggers);
+  PhysicsWorld::Queries::overlapSphere(*w, bt::vec(center), radius, f, out);
   return out;
 }
 

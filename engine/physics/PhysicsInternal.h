@@ -9,6 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -45,32 +46,30 @@ struct WheelScratch {
 
 // Keeps pairs apart that must never interact: colliders of one body, two static colliders, two
 // non-dynamic solids, and layers the collision matrix separates.
-struct PhysicsPairFilter : btOverlapFilterCallback {
+struct PhysicsWorld::PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
   static bool objectsMayCollide(const btCollisionObject* a, const btCollisionObject* b);
   static std::uint32_t layersOf(const PhysicsLink* l);
 };
 
-struct PhysicsWorldImpl {
+struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  PhysicsPairFilter filter;
+  PairFilter filter;
   WheelScratch wheels;
 };
 
 // Shape of a body without solid colliders; the pair filter keeps it out of every pair.
 btCollisionShape* placeholderShape();
 
-// The collider behind a point of contact or query hit: `index` is the compound child for a body.
-Collider* colliderOf(const btCollisionObject* object, int index);
 inline PhysicsLink* linkOf(const btCollisionObject* object) {
   return object ? static_cast<PhysicsLink*>(object->getUserPointer()) : nullptr;
 }
 
-struct QueryFilter {
+struct PhysicsWorld::QueryFilter {
   LayerMaskBits mask = Layers::Everything;
   bool hitTriggers = true;
   const Rigidbody* ignoreBody = nullptr;  // skip this body's colliders
@@ -86,8 +85,10 @@ struct QueryHit {
   float fraction = 1;
 };
 
-class PhysicsQueries {
+class PhysicsWorld::Queries {
  public:
+  // The collider behind a point of contact or query hit: `index` is the compound child for a body.
+  static Collider* colliderOf(const btCollisionObject* object, int index);
   static bool closestRay(PhysicsWorld& w, const btVector3& from, const btVector3& to, const QueryFilter& f,
                          QueryHit& hit);
   static void allRay(PhysicsWorld& w, const btVector3& from, const btVector3& to, const QueryFilter& f,
@@ -99,14 +100,21 @@ class PhysicsQueries {
   static RaycastHit toRaycastHit(const QueryHit& h, float length);
 };
 
+inline Collider* colliderOf(const btCollisionObject* object, int index) {
+  return PhysicsWorld::Queries::colliderOf(object, index);
+}
+
 // Suspension and tyre forces of every wheel, run by the world before each Bullet step.
-class WheelSolver {
+class PhysicsWorld::Wheels {
  public:
   static void run(PhysicsWorld& w, float dt);
+
+ private:
+  class Step;  // one wheel's cast and solve
 };
 
 // Turns Bullet's manifolds into enter/exit events and delivers them.
-class ContactTracker {
+class PhysicsWorld::Contacts {
  public:
   void gather(btDispatcher& dispatcher);
   void dispatch();

@@ -65,7 +65,7 @@ Quat frameRotation(const btMatrix3x3& m) {
 
 // Filter and link helpers shared with the other files.
 
-Collider* colliderOf(const btCollisionObject* object, int index) {
+Collider* PhysicsWorld::Queries::colliderOf(const btCollisionObject* object, int index) {
   PhysicsLink* l = linkOf(object);
   if (!l) return nullptr;
   if (l->kind != PhysicsLink::Kind::Body) return l->collider;
@@ -75,12 +75,12 @@ Collider* colliderOf(const btCollisionObject* object, int index) {
 }
 
 // Layer set of what a collision object stands for.
-std::uint32_t PhysicsPairFilter::layersOf(const PhysicsLink* l) {
+std::uint32_t PhysicsWorld::PairFilter::layersOf(const PhysicsLink* l) {
   if (l->kind == PhysicsLink::Kind::Body) return l->body->solidLayers_;
   return 1u << (l->collider->gameObject().layer() & 31);
 }
 
-bool PhysicsPairFilter::objectsMayCollide(const btCollisionObject* a, const btCollisionObject* b) {
+bool PhysicsWorld::PairFilter::objectsMayCollide(const btCollisionObject* a, const btCollisionObject* b) {
   PhysicsLink* la = linkOf(a);
   PhysicsLink* lb = linkOf(b);
   if (!la || !lb) return false;
@@ -96,7 +96,7 @@ bool PhysicsPairFilter::objectsMayCollide(const btCollisionObject* a, const btCo
   return layerSetsCollide(layersOf(la), layersOf(lb));
 }
 
-bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+bool PhysicsWorld::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
   return objectsMayCollide(static_cast<btCollisionObject*>(a->m_clientObject),
                            static_cast<btCollisionObject*>(b->m_clientObject));
 }
@@ -104,10 +104,10 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadpha
 // World.
 
 PhysicsWorld::PhysicsWorld(Engine* engine)
-    : impl_(std::make_unique<PhysicsWorldImpl>()),
+    : impl_(std::make_unique<Impl>()),
       system_(engine),
       registry_((engine ? *engine : Engine::current()).service<PhysicsRegistry>()) {
-  contacts_ = std::make_unique<ContactTracker>();
+  contacts_ = std::make_unique<Contacts>();
   btDiscreteDynamicsWorld& w = impl_->world;
   w.setGravity(btVector3(0, 0, 0));  // gravity is integrated per body (useGravity)
   w.getPairCache()->setOverlapFilterCallback(&impl_->filter);
@@ -578,7 +578,7 @@ void PhysicsWorld::refilterPairs() {
   btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
   std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> drop;
   for (int i = 0; i < pairs.size(); ++i)
-    if (!PhysicsPairFilter::objectsMayCollide(static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject),
+    if (!PhysicsWorld::PairFilter::objectsMayCollide(static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject),
                                               static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject)))
       drop.emplace_back(pairs[i].m_pProxy0, pairs[i].m_pProxy1);
   for (auto& [a, b] : drop) cache->removeOverlappingPair(a, b, &impl_->dispatcher);
@@ -663,7 +663,7 @@ void PhysicsWorld::fixedStep(float dt) {
   if (dt <= 0) return;
   syncStructure();
   preStep(dt);
-  WheelSolver::run(*this, dt);
+  PhysicsWorld::Wheels::run(*this, dt);
   // Triggers riding on bodies take the bodies' poses at the start of the step.
   for (Rigidbody* b : bodies_) {
     if (b->triggers_.empty() || !b->inWorld_) continue;

@@ -22,10 +22,8 @@ class Collider;
 class Rigidbody;
 class WheelCollider;
 class ConfigurableJoint;
-class ContactTracker;
 class PhysicsComponent;
 struct PhysicsRegistry;
-struct PhysicsWorldImpl;
 
 class PhysicsWorld final : public EngineSystem {
  public:
@@ -52,11 +50,17 @@ class PhysicsWorld final : public EngineSystem {
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
   btDiscreteDynamicsWorld& bulletWorld();
 
+  // The implementation's parts, defined in PhysicsInternal.h (not part of the API). Being members,
+  // they reach the components' run-time state through the components' one friend, PhysicsWorld.
+  struct Impl;
+  struct PairFilter;
+  struct QueryFilter;
+  class Queries;
+  class Contacts;
+  class Wheels;
+
  private:
   friend class PhysicsComponent;
-  friend class PhysicsQueries;
-  friend class WheelSolver;
-  friend class WheelStep;
 
   // Components join and leave through PhysicsComponent.
   void add(PhysicsComponent* c);
@@ -83,8 +87,8 @@ class PhysicsWorld final : public EngineSystem {
   void refilterPairs();
   Rigidbody* findOwner(const Collider* c) const;
 
-  std::unique_ptr<PhysicsWorldImpl> impl_;
-  std::unique_ptr<ContactTracker> contacts_;
+  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Contacts> contacts_;
   Engine* system_ = nullptr;  // the engine stepping it, if any
   PhysicsRegistry& registry_;  // of the engine it belongs to
   Vec3 gravity_{0.f, -9.81f, 0.f};

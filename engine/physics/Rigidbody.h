@@ -75,16 +75,6 @@ class Rigidbody final : public PhysicsComponent {
 
  private:
   friend class PhysicsWorld;
-  friend class Collider;
-  friend class WheelCollider;
-  friend class ConfigurableJoint;
-  friend class PhysicsQueries;
-  friend class ContactTracker;
-  friend class WheelSolver;
-  friend class WheelStep;
-  friend struct QueryFilter;
-  friend struct PhysicsPairFilter;
-  friend Collider* colliderOf(const btCollisionObject* object, int index);
 
   enum class Push { Linear, Angular, AtPoint };
   void push(Push kind, const Vec3& amount, ForceMode mode, const Vec3& worldPoint = Vec3(0.f));

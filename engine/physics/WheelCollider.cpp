@@ -121,7 +121,7 @@ void WheelCollider::describe(Fields& f) {
 
 // Solver.
 
-class WheelStep {
+class PhysicsWorld::Wheels::Step {
  public:
   using Push = WheelScratch::Push;
 
@@ -131,13 +131,13 @@ class WheelStep {
     float r = w.radius * s, d = std::max(w.suspensionDistance, 0.f) * s;
     Vec3 up = t.up();
     Vec3 top = t.transformPoint(w.center);
-    QueryFilter f;
+    PhysicsWorld::QueryFilter f;
     f.hitTriggers = false;
     f.ignoreBody = body;
     f.matrixLayer = w.gameObject().layer();
     QueryHit h;
     btVector3 from = bt::vec(top), to = bt::vec(top - up * (d + r));
-    w.grounded_ = PhysicsQueries::closestRay(world, from, to, f, h);
+    w.grounded_ = PhysicsWorld::Queries::closestRay(world, from, to, f, h);
     if (w.grounded_) {
       w.hitDistance_ = h.fraction * (d + r);
       w.hit_.point = bt::vec(h.point);
@@ -334,7 +334,7 @@ class WheelStep {
   }
 };
 
-void WheelSolver::run(PhysicsWorld& world, float dt) {
+void PhysicsWorld::Wheels::run(PhysicsWorld& world, float dt) {
   if (world.wheels_.empty()) return;
   WheelScratch& scratch = world.impl_->wheels;
   std::vector<WheelScratch::Group>& groups = scratch.groups;
@@ -357,7 +357,7 @@ void WheelSolver::run(PhysicsWorld& world, float dt) {
   for (std::size_t gi = 0; gi < used; ++gi) {
     WheelScratch::Group& g = groups[gi];
     Rigidbody* body = g.body;
-    for (WheelCollider* w : g.wheels) WheelStep::cast(world, *w, body);
+    for (WheelCollider* w : g.wheels) Step::cast(world, *w, body);
     bool dynamic = body && body->inWorld_ && !body->isKinematic();
     if (!dynamic) {
       // Carried or static wheels roll along with whatever moves them.
@@ -379,7 +379,7 @@ void WheelSolver::run(PhysicsWorld& world, float dt) {
       w->lastBrake_ = w->brakeTorque;
       w->lastSteer_ = w->steerAngle;
     }
-    WheelStep::sprungMasses(g, scratch.positions);
+    Step::sprungMasses(g, scratch.positions);
     if (!rb.isActive()) {
       if (!driven) {
         // At rest each wheel carries its share of the weight.
@@ -403,10 +403,10 @@ void WheelSolver::run(PhysicsWorld& world, float dt) {
     }
     float share = 1.f / float(std::max(grounded, 1));
     for (int s = 0; s < steps; ++s) {
-      std::vector<WheelStep::Push>& pushes = scratch.pushes;
+      std::vector<Step::Push>& pushes = scratch.pushes;
       pushes.clear();
-      for (WheelCollider* w : g.wheels) WheelStep::solve(world, *w, *body, h, dt, share, pushes);
-      for (const WheelStep::Push& p : pushes) {
+      for (WheelCollider* w : g.wheels) Step::solve(world, *w, *body, h, dt, share, pushes);
+      for (const Step::Push& p : pushes) {
         p.body->applyImpulse(p.impulse, p.rel);
         p.body->activate(true);
       }

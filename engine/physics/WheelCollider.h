@@ -82,8 +82,6 @@ class WheelCollider final : public PhysicsComponent {
 
  private:
   friend class PhysicsWorld;
-  friend class WheelSolver;
-  friend class WheelStep;
 
   int substepsFor(float speed) const;
 
