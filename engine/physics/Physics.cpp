@@ -1,6 +1,7 @@
 // Physics: ray, sweep and overlap queries, and the layer collision matrix.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -80,69 +81,77 @@ bool isStaticBox(const btCollisionObject* obj) {
   return l && l->kind != PhysicsLink::Kind::Body && obj->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
 }
 
-struct ClosestRay : btCollisionWorld::RayResultCallback {
+// What both ray callbacks share: the filter, the exact test of static boxes, and turning Bullet's
+// results into query hits.
+struct RayQuery : btCollisionWorld::RayResultCallback {
   const PhysicsWorld::QueryFilter& filter;
   btVector3 from, to;
-  QueryHit hit;
-  ClosestRay(const PhysicsWorld::QueryFilter& f, const btVector3& a, const btVector3& b) : filter(f), from(a), to(b) {
+  RayQuery(const PhysicsWorld::QueryFilter& f, const btVector3& a, const btVector3& b) : filter(f), from(a), to(b) {
     m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // robust against large boxes
   }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+  // Whether Bullet should test `obj`; a static box is tested here instead, its hit put in `box`.
+  bool passToBullet(const btCollisionObject* obj, std::optional<QueryHit>& box) const {
     if (!filter.mayAccept(obj)) return false;
     if (!isStaticBox(obj)) return true;
     float f;
     btVector3 n;
-    if (rayBox(obj, from, to, f, n) && f <= m_closestHitFraction) {
-      auto* self = const_cast<ClosestRay*>(this);
-      self->m_closestHitFraction = f;
-      self->m_collisionObject = obj;
-      self->hit = QueryHit{colliderOf(obj, -1), from.lerp(to, f), n, f};
-    }
+    if (rayBox(obj, from, to, f, n)) box = QueryHit{colliderOf(obj, -1), from.lerp(to, f), n, f};
     return false;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    Collider* c = colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-    if (!filter.accepts(c) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
-    hit.collider = c;
-    hit.fraction = float(r.m_hitFraction);
-    hit.normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    hit.point = from.lerp(to, r.m_hitFraction);
-    return r.m_hitFraction;
+  static Collider* colliderHit(const btCollisionWorld::LocalRayResult& r) {
+    return colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
   }
-};
-
-struct AllRay : btCollisionWorld::RayResultCallback {
-  const PhysicsWorld::QueryFilter& filter;
-  btVector3 from, to;
-  std::vector<QueryHit>& hits;
-  AllRay(const PhysicsWorld::QueryFilter& f, const btVector3& a, const btVector3& b, std::vector<QueryHit>& out)
-      : filter(f), from(a), to(b), hits(out) {
-    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (!filter.mayAccept(obj)) return false;
-    if (!isStaticBox(obj)) return true;
-    float f;
-    btVector3 n;
-    if (rayBox(obj, from, to, f, n)) hits.push_back(QueryHit{colliderOf(obj, -1), from.lerp(to, f), n, f});
-    return false;
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    Collider* c = colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-    if (!filter.accepts(c)) return m_closestHitFraction;
-    m_collisionObject = r.m_collisionObject;
+  QueryHit hitOf(const btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace, Collider* c) const {
     QueryHit h;
     h.collider = c;
     h.fraction = float(r.m_hitFraction);
     h.normal = normalInWorldSpace ? r.m_hitNormalLocal
                                   : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     h.point = from.lerp(to, r.m_hitFraction);
-    hits.push_back(h);
+    return h;
+  }
+};
+
+struct ClosestRay : RayQuery {
+  QueryHit hit;
+  using RayQuery::RayQuery;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    std::optional<QueryHit> box;
+    if (passToBullet(obj, box)) return true;
+    if (box && box->fraction <= m_closestHitFraction) {
+      auto* self = const_cast<ClosestRay*>(this);
+      self->m_closestHitFraction = box->fraction;
+      self->m_collisionObject = obj;
+      self->hit = *box;
+    }
+    return false;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    Collider* c = colliderHit(r);
+    if (!filter.accepts(c) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    hit = hitOf(r, normalInWorldSpace, c);
+    return r.m_hitFraction;
+  }
+};
+
+struct AllRay : RayQuery {
+  std::vector<QueryHit>& hits;
+  AllRay(const PhysicsWorld::QueryFilter& f, const btVector3& a, const btVector3& b, std::vector<QueryHit>& out)
+      : RayQuery(f, a, b), hits(out) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    std::optional<QueryHit> box;
+    if (passToBullet(static_cast<btCollisionObject*>(proxy->m_clientObject), box)) return true;
+    if (box) hits.push_back(*box);
+    return false;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    Collider* c = colliderHit(r);
+    if (!filter.accepts(c)) return m_closestHitFraction;
+    m_collisionObject = r.m_collisionObject;
+    hits.push_back(hitOf(r, normalInWorldSpace, c));
     return m_closestHitFraction;
   }
 };
@@ -200,6 +209,20 @@ bool prepareRay(const Ray& ray, float maxDistance, btVector3& from, btVector3& t
   if (!(dl > 0) || !(length > 0)) return false;
   from = bt::vec(ray.origin);
   to = bt::vec(ray.origin + ray.direction / dl * length);
+  return true;
+}
+
+// The nearest hit of `cast` (a ray or a sweep along the ray) in the current world.
+template <typename Cast>
+bool nearestHit(const Ray& ray, float maxDistance, LayerMaskBits layerMask, QueryTriggerInteraction triggers,
+                RaycastHit& hit, Cast cast) {
+  PhysicsWorld* w = syncedWorld();
+  btVector3 from, to;
+  float length;
+  if (!w || !prepareRay(ray, maxDistance, from, to, length)) return false;
+  QueryHit h;
+  if (!cast(*w, from, to, filterFor(layerMask, triggers), h)) return false;
+  hit = PhysicsWorld::Queries::toRaycastHit(h, length);
   return true;
 }
 
@@ -289,15 +312,7 @@ void Physics::setGravity(const Vec3& g) {
 
 bool Physics::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMaskBits layerMask,
                       QueryTriggerInteraction triggers) {
-  PhysicsWorld* w = syncedWorld();
-  btVector3 from, to;
-  float length;
-  if (!w || !prepareRay(ray, maxDistance, from, to, length)) return false;
-  PhysicsWorld::QueryFilter f = filterFor(layerMask, triggers);
-  QueryHit h;
-  if (!PhysicsWorld::Queries::closestRay(*w, from, to, f, h)) return false;
-  hit = PhysicsWorld::Queries::toRaycastHit(h, length);
-  return true;
+  return nearestHit(ray, maxDistance, layerMask, triggers, hit, PhysicsWorld::Queries::closestRay);
 }
 
 bool Physics::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
@@ -325,15 +340,9 @@ std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance, L
 
 bool Physics::sphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, LayerMaskBits layerMask,
                          QueryTriggerInteraction triggers) {
-  PhysicsWorld* w = syncedWorld();
-  btVector3 from, to;
-  float length;
-  if (!w || !prepareRay(ray, maxDistance, from, to, length)) return false;
-  PhysicsWorld::QueryFilter f = filterFor(layerMask, triggers);
-  QueryHit h;
-  if (!PhysicsWorld::Queries::closestSphereSweep(*w, radius, from, to, f, h)) return false;
-  hit = PhysicsWorld::Queries::toRaycastHit(h, length);
-  return true;
+  auto sweep = [radius](PhysicsWorld& w, const btVector3& from, const btVector3& to, const PhysicsWorld::QueryFilter& f,
+                        QueryHit& h) { return PhysicsWorld::Queries::closestSphereSweep(w, radius, from, to, f, h); };
+  return nearestHit(ray, maxDistance, layerMask, triggers, hit, sweep);
 }
 
 std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius, LayerMaskBits layerMask,
