@@ -17,15 +17,14 @@ void addFrameCommands(CommandTable& table, AutomationHost& host) {
   table["step"] = [&host](Request& r, json& answer) {
     auto frames = r.integer("frames", 0, AutomationServer::kMaxFrames);
     if (!frames) return;
-    advanceFrames(host, *frames);
-    answer["frame"] = frameNumber();
+    answerFrames(answer, *frames, advanceFrames(host, *frames));
   };
 
   table["wait"] = [&host](Request& r, json& answer) {
     auto seconds = r.number("seconds", 0, kMaxSeconds);
     if (!seconds) return;
-    advanceFrames(host, framesFor(*seconds));
-    answer["frame"] = frameNumber();
+    const std::int64_t frames = framesFor(*seconds);
+    answerFrames(answer, frames, advanceFrames(host, frames));
   };
 
   table["waitUntil"] = [&host](Request& r, json& answer) {

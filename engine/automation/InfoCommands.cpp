@@ -3,6 +3,7 @@
 
 #include "engine/automation/Commands.h"
 #include "engine/core/Log.h"
+#include "engine/render/PngFile.h"
 
 namespace engine::automation {
 
@@ -22,11 +23,13 @@ void addInfoCommands(CommandTable& table, AutomationHost& host) {
   table["screenshot"] = [&host](Request& r, json& answer) {
     auto file = r.text("file", 4096);
     if (!file) return;
+    std::string error;
+    // A bad name is refused as such, with or without a renderer; folders are never created.
+    if (!checkImageFileName(*file, error)) return r.fail(error);
     if (!host.hasRenderer()) return r.fail("no renderer");
     std::error_code ec;
     std::filesystem::path path = std::filesystem::absolute(*file, ec);
     if (ec) return r.fail("bad file name '" + *file + "'");
-    std::string error;
     if (!host.screenshot(path, error)) return r.fail(error.empty() ? "screenshot failed" : error);
     answer["file"] = path.string();
   };

@@ -27,11 +27,8 @@ std::optional<Vec2> readPoint(Request& r, const json& args, const char* screenKe
   }
   TargetRef target = readTarget(r, args, true);
   if (r.failed()) return std::nullopt;
-  GameObject* go = target.find();
-  if (!go) {
-    r.fail("no " + target.describe());
-    return std::nullopt;
-  }
+  GameObject* go = requireTarget(r, target);
+  if (!go) return std::nullopt;
   auto p = screenPoint(*go);
   if (!p) r.fail(target.describe() + " has no screen position");
   return p;

@@ -14,12 +14,13 @@ namespace {
 void find(Request& r, json& answer) {
   TargetRef target = readTarget(r, r.args(), true);
   if (r.failed()) return;
-  GameObject* go = target.find();
-  answer["found"] = go != nullptr;
-  answer["active"] = go && go->activeInHierarchy();
-  answer["path"] = go ? json(go->path()) : json(nullptr);
-  answer["screen"] = go ? screenJson(*go) : json(nullptr);
-  answer["components"] = go ? componentNames(*go) : json::array();
+  GameObject* go = requireTarget(r, target);
+  if (!go) return;
+  answer["found"] = true;
+  answer["active"] = go->activeInHierarchy();
+  answer["path"] = go->path();
+  answer["screen"] = screenJson(*go);
+  answer["components"] = componentNames(*go);
 }
 
 std::string fieldList(const json& fields) {
@@ -50,8 +51,8 @@ void get(Request& r, json& answer) {
   if (r.failed()) return;
 
   if (target.given) {
-    GameObject* go = target.find();
-    if (!go) return r.fail("no " + target.describe());
+    GameObject* go = requireTarget(r, target);
+    if (!go) return;
     json fields;
     if (!inspectComponent(*go, *className, fields))
       return r.fail(target.describe() + " has no component '" + *className + "'");

@@ -18,6 +18,12 @@ GameObject* TargetRef::find() const {
 
 std::string TargetRef::describe() const { return (byPath ? "path '" : "object '") + key + "'"; }
 
+GameObject* requireTarget(Request& request, const TargetRef& target) {
+  GameObject* go = target.find();
+  if (!go) request.fail("no " + target.describe(), json{{"found", false}});
+  return go;
+}
+
 TargetRef readTarget(Request& request, const json& args, bool required) {
   TargetRef ref;
   bool hasName = args.is_object() && args.contains("name");

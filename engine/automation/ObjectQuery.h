@@ -24,11 +24,16 @@ struct TargetRef {
   std::string describe() const;  // "object 'x'" / "path 'a/b'"
 };
 
+// The object `target` names, or nullptr after failing the request with "no object 'x'" and
+// "found":false, the one answer every command gives for a missing object.
+GameObject* requireTarget(Request& request, const TargetRef& target);
+
 // Reads `name` / `path` from `args` (the request or a nested object such as drag's `from`).
 // Fails on a wrong type, on both being given, and (when required) on neither.
 TargetRef readTarget(Request& request, const json& args, bool required);
 
-// A UI object's rectangle centre, else the object's position through the main camera when it is in
+// In pixels, origin at the top left of the screen, y down. A UI object's point is the centre of its
+// rectangle as drawn on the screen (after the canvas scaler); else the object's position through the main camera when it is in
 // front of it; nullopt when neither applies.
 std::optional<Vec2> screenPoint(GameObject& object);
 json screenJson(GameObject& object);  // [x, y] or null

@@ -30,8 +30,10 @@ const json* Request::find(std::string_view key) const {
 
 bool Request::has(std::string_view key) const { return find(key) != nullptr; }
 
-void Request::fail(std::string message) {
-  if (error_.empty()) error_ = std::move(message);
+void Request::fail(std::string message, json fields) {
+  if (!error_.empty()) return;
+  error_ = std::move(message);
+  errorFields_ = std::move(fields);
 }
 
 std::optional<std::int64_t> Request::integer(std::string_view key, std::int64_t min, std::int64_t max) {

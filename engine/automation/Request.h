@@ -40,9 +40,11 @@ class Request {
   std::optional<Vec2> point(std::string_view key);
   std::optional<Vec2> point(const json& value, std::string_view what);
 
-  void fail(std::string message);  // keeps the first error
+  // Keeps the first error; `fields` go into the failure answer beside "error" (e.g. "found":false).
+  void fail(std::string message, json fields = json::object());
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
+  const json& errorFields() const { return errorFields_; }
 
   static constexpr double kMaxPixel = 1e6;
 
@@ -50,6 +52,7 @@ class Request {
   const json* find(std::string_view key) const;
   const json& args_;
   std::string error_;
+  json errorFields_ = json::object();
 };
 
 }  // namespace engine::automation

@@ -145,11 +145,13 @@ std::string timestamp() {
 
 // Renames the file (and its WAL or rollback journal, which belong to it: left behind they would be
 // replayed into the fresh file) to <name>.corrupt-<stamp>. Returns the new name, empty on failure.
+// A directory or a symbolic link in the file's place is renamed itself, not what it points to.
 Path moveAside(const Path& file, std::string& error) {
   const std::string base = file.string() + ".corrupt-" + timestamp();
   std::error_code ec;
   Path aside = base;
-  for (int n = 2; std::filesystem::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n)
+    aside = base + "-" + std::to_string(n);
   std::filesystem::rename(file, aside, ec);
   if (ec) {
     error = "cannot move it aside: " + ec.message();
@@ -158,6 +160,8 @@ Path moveAside(const Path& file, std::string& error) {
   for (const char* suffix : {"-wal", "-journal"}) {
     const Path side = file.string() + suffix;
     if (!std::filesystem::exists(side, ec)) continue;
+    // An empty log (the read-only check may leave one) holds nothing to keep.
+    if (std::filesystem::file_size(side, ec) == 0 && std::filesystem::remove(side, ec)) continue;
     std::filesystem::rename(side, aside.string() + suffix, ec);
     if (ec && !std::filesystem::remove(side, ec) && std::filesystem::exists(side)) {
       error = "cannot move " + side.string() + " aside";
@@ -166,6 +170,29 @@ Path moveAside(const Path& file, std::string& error) {
   }
   std::filesystem::remove(file.string() + "-shm", ec);
   return aside;
+}
+
+// Something that is not a store file stands where the file should be: a directory, a symbolic link
+// to nothing or to a directory, a device or a pipe. SQLite cannot open it and would never replace it.
+bool inTheWay(const Path& file, std::string& what) {
+  std::error_code ec;
+  const auto own = std::filesystem::symlink_status(file, ec);
+  if (!std::filesystem::exists(own)) return false;
+  const auto target = std::filesystem::status(file, ec);
+  if (std::filesystem::is_regular_file(target)) return false;
+  if (std::filesystem::is_symlink(own))
+    what = std::filesystem::exists(target) ? "a symbolic link to something that is not a file" : "a dangling symbolic link";
+  else
+    what = std::filesystem::is_directory(own) ? "a directory" : "not a regular file";
+  return true;
+}
+
+// The name used when what is in the file's place cannot be moved: prefs.db -> prefs.fallback.db.
+Path fallbackName(const Path& file) {
+  Path name = file.stem();
+  name += ".fallback";
+  name += file.extension();
+  return file.parent_path() / name;
 }
 
 std::string uriPath(const Path& file) {
@@ -183,6 +210,38 @@ std::string uriPath(const Path& file) {
     }
   }
   return out;
+}
+
+// Checks an existing file through a read-only connection that never checkpoints: a WAL beside the
+// file (its own, or another database's) is read but never folded into it, so a file found unusable
+// is moved aside with exactly the bytes it had. Only a proven corruption answers false; anything
+// else is left to the writable open, which reports it.
+bool soundBeforeWriting(const Path& file, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0) return true;
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  DbHandle db(raw);
+  if (rc != SQLITE_OK) return !isCorruption(rc);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_extended_result_codes(db.get(), 1);
+  std::vector<std::string> problems;
+  rc = query(db.get(), "PRAGMA integrity_check", [&](sqlite3_stmt* s) { problems.push_back(columnText(s, 0)); });
+  if (rc != SQLITE_DONE) {
+    error = describe(db.get(), rc);
+    return !isCorruption(rc);
+  }
+  if (problems.size() != 1 || problems.front() != "ok") {
+    error = "integrity check: " + (problems.empty() ? std::string("no answer") : problems.front());
+    return false;
+  }
+  Schema schema = Schema::Missing;
+  rc = checkSchema(db.get(), schema, error);
+  if (rc != SQLITE_OK) {
+    error = describe(db.get(), rc);
+    return !isCorruption(rc);
+  }
+  return schema != Schema::Foreign;
 }
 
 }  // namespace
@@ -204,14 +263,31 @@ void PrefsDatabase::close() {
   db_ = nullptr;
 }
 
-PrefsOpenResult PrefsDatabase::open(const Path& file, PrefsMap& out) {
+PrefsOpenResult PrefsDatabase::open(const Path& requested, PrefsMap& out) {
   close();
   out.clear();
   std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (requested.has_parent_path()) std::filesystem::create_directories(requested.parent_path(), ec);
 
-  std::string error;
-  Outcome outcome = openWritable(file, out, error);
+  Path file = requested;
+  std::string error, what;
+  if (inTheWay(file, what)) {
+    log::error("prefs: {} is {}; moving it aside", file.string(), what);
+    const Path aside = moveAside(file, error);
+    if (!aside.empty()) {
+      log::error("prefs: it was moved to {}", aside.string());
+    } else {
+      file = fallbackName(requested);
+      log::error("prefs: {}; using {} instead", error, file.string());
+      error.clear();
+      if (inTheWay(file, what)) {
+        error = file.string() + " is " + what + " too";
+        return {false, error, file, false};
+      }
+    }
+  }
+
+  Outcome outcome = soundBeforeWriting(file, error) ? openWritable(file, out, error) : Outcome::Corrupt;
   if (outcome == Outcome::Corrupt) {
     close();
     out.clear();
@@ -219,7 +295,7 @@ PrefsOpenResult PrefsDatabase::open(const Path& file, PrefsMap& out) {
     const Path aside = moveAside(file, error);
     if (aside.empty()) {
       log::error("prefs: {}", error);
-      return {false, error};
+      return {false, error, file, false};
     }
     log::error("prefs: the unusable file was moved to {}", aside.string());
     error.clear();
@@ -230,9 +306,9 @@ PrefsOpenResult PrefsDatabase::open(const Path& file, PrefsMap& out) {
     close();
     out.clear();
     loadReadOnly(file, out, error);
-    return {false, error};
+    return {false, error, file};
   }
-  return {true, {}};
+  return {true, {}, file};
 }
 
 PrefsDatabase::Outcome PrefsDatabase::openWritable(const Path& file, PrefsMap& out, std::string& error) {

@@ -26,6 +26,8 @@ struct PrefChange {
 struct PrefsOpenResult {
   bool writable = false;  // false: the rows that could be read were loaded, nothing will be written
   std::string error;      // why it is not writable
+  std::filesystem::path file;  // the file used: the one asked for, or its fallback name
+  bool retry = true;  // false when trying again cannot help (a bad file that cannot be moved aside)
 };
 
 class PrefsDatabase {
@@ -38,7 +40,9 @@ class PrefsDatabase {
   // Opens or creates `file` and loads its rows into `out` (emptied first). A file that is not a
   // database, fails the integrity check or has a foreign schema is logged, moved aside under a
   // timestamped name and replaced by an empty one. Rows of the wrong kind are logged and skipped.
-  // A file that cannot be written is read if possible and left untouched.
+  // A file that cannot be written is read if possible and left untouched. A directory or a
+  // symbolic link to nothing in the file's place is moved aside the same way; when it cannot be
+  // moved, the store uses <stem>.fallback<ext> beside it (and says so in the log).
   PrefsOpenResult open(const std::filesystem::path& file, PrefsMap& out);
   void close();
   bool isOpen() const { return db_ != nullptr; }

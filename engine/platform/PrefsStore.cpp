@@ -24,11 +24,18 @@ bool PrefsStore::open(const std::filesystem::path& file) {
   file_ = file;
   failureLogged_ = false;
   sinceFlush_ = 0.0;
+  if (!attach(false)) return false;
+  log::info("prefs: {} open, {} keys", file_.string(), values_.size());
+  return true;
+}
 
+bool PrefsStore::attach(bool retry) {
   PrefsMap loaded;
-  const PrefsOpenResult result = db_.open(file, loaded);
-  // What was changed in memory (before open, or while the previous file could not take it) wins
-  // over the file and stays pending, so the next flush writes it.
+  const PrefsOpenResult result = db_.open(file_, loaded);
+  file_ = result.file;
+  if (retry && !result.writable) return false;  // memory keeps what it has; the failure was logged
+  // What was changed in memory (before open, or while the file could not take it) wins over the
+  // file and stays pending, so the next flush writes it.
   if (!clearAll_) {
     for (const std::string& key : pending_) loaded.erase(key);
     for (auto& [key, value] : values_)
@@ -37,16 +44,14 @@ bool PrefsStore::open(const std::filesystem::path& file) {
     loaded = std::move(values_);
   }
   values_ = std::move(loaded);
-
-  if (!result.writable) {
-    reportWriteFailure(result.error);
-    return false;
-  }
-  log::info("prefs: {} open, {} keys", file.string(), values_.size());
-  return true;
+  // A full disk or a lock may go away: later flushes try the file again until one succeeds.
+  retryOpen_ = !result.writable && result.retry;
+  if (!result.writable) reportWriteFailure(result.error);
+  return result.writable;
 }
 
 void PrefsStore::close() {
+  retryOpen_ = false;
   if (!db_.isOpen()) return;
   save();
   db_.close();
@@ -99,7 +104,7 @@ void PrefsStore::deleteAll() {
 bool PrefsStore::save() {
   sinceFlush_ = 0.0;
   if (!dirty()) return db_.isOpen();
-  if (!db_.isOpen()) return false;  // memory only: the failure was logged when it began
+  if (!db_.isOpen() && !(retryOpen_ && attach(true))) return false;  // memory only: logged when it began
 
   std::vector<PrefChange> changes;
   changes.reserve(pending_.size());
@@ -122,7 +127,7 @@ bool PrefsStore::save() {
 void PrefsStore::tick(double realSeconds) {
   if (!(realSeconds > 0.0)) return;
   sinceFlush_ += realSeconds;
-  if (sinceFlush_ >= settings_.flushInterval && dirty() && db_.isOpen()) save();
+  if (sinceFlush_ >= settings_.flushInterval && dirty() && (db_.isOpen() || retryOpen_)) save();
 }
 
 void PrefsStore::reportWriteFailure(const std::string& error) {

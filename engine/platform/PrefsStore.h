@@ -4,7 +4,8 @@
 // (every flushInterval of real time while there are changes, and on save/pause/quit), so a crash
 // loses at most the changes since the last flush and never damages the file.
 // Without a usable file (never opened, read-only, full disk) it keeps working on the values in
-// memory. Main thread only.
+// memory, and every later flush tries the file again: unflushed values wait in memory until one
+// succeeds, however many attempts that takes. Main thread only.
 #include "engine/platform/PrefsDatabase.h"
 #include "engine/platform/PrefsSettings.h"
 #include "engine/platform/PrefsValue.h"
@@ -56,6 +57,9 @@ class PrefsStore {
   T get(std::string_view key, const T& def) const;
   void set(std::string_view key, PrefValue value);
   void reportWriteFailure(const std::string& error);
+  // Opens file_ and merges it with what memory holds; false: memory only. A failed retry leaves
+  // memory as it was.
+  bool attach(bool retry);
 
   PrefsSettings settings_;
   PrefsDatabase db_;
@@ -65,6 +69,7 @@ class PrefsStore {
   bool clearAll_ = false;      // deleteAll() since the last flush
   double sinceFlush_ = 0.0;    // s of real time since the last flush attempt
   bool failureLogged_ = false; // a storage failure is logged once, until writing works again
+  bool retryOpen_ = false;     // open() fell back to memory: flushes try the file again
 };
 
 }  // namespace engine

@@ -1,22 +1,30 @@
 #include "engine/render/Renderer.h"
 
-#include <stb/stb_image_write.h>
-
 #include "engine/core/Log.h"
+#include "engine/render/PngFile.h"
 
 namespace engine {
 
 bool Renderer::saveScreenshot(const std::filesystem::path& pngFile) {
+  std::string error;
+  return saveScreenshot(pngFile, error);
+}
+
+bool Renderer::saveScreenshot(const std::filesystem::path& pngFile, std::string& error) {
+  // The name is checked before the frame is read back: a bad one costs nothing.
+  if (!checkImageFileName(pngFile, error)) {
+    log::error("saveScreenshot: {}", error);
+    return false;
+  }
   std::vector<std::uint8_t> rgba;
   int w = 0, h = 0;
   if (!readPixels(rgba, w, h)) {
-    log::error("saveScreenshot: no frame to save ({} renderer)", isNull() ? "null" : "GL");
+    error = std::string("no frame to save (") + (isNull() ? "null" : "GL") + " renderer)";
+    log::error("saveScreenshot: {}", error);
     return false;
   }
-  std::error_code ec;
-  if (pngFile.has_parent_path()) std::filesystem::create_directories(pngFile.parent_path(), ec);
-  if (!stbi_write_png(pngFile.string().c_str(), w, h, 4, rgba.data(), w * 4)) {
-    log::error("saveScreenshot: cannot write '{}'", pngFile.string());
+  if (!writePngFile(pngFile, rgba, w, h, error)) {
+    log::error("saveScreenshot: {}", error);
     return false;
   }
   log::info("screenshot {}x{} saved to {}", w, h, pngFile.string());

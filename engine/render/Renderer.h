@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -71,7 +72,10 @@ class Renderer {
 
   // RGBA of the last completed frame, rows top to bottom. False when there is none.
   virtual bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) = 0;
+  // Writes the last frame as a PNG (see PngFile.h: checked writes, renamed into place). False, with
+  // the reason in `error` and the log, when it cannot.
   bool saveScreenshot(const std::filesystem::path& pngFile);
+  bool saveScreenshot(const std::filesystem::path& pngFile, std::string& error);
 
   // Raised inside renderFrame after the 3D pass; overlay owners call drawUi from it.
   Event<Renderer&> overlays;

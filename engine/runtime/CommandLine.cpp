@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/render/PngFile.h"
+
 #include <charconv>
+#include <map>
 #include <ostream>
 
 namespace engine {
@@ -12,23 +15,49 @@ bool parseScreenSize(std::string_view text, int& width, int& height) {
   if (x == std::string_view::npos) return false;
   auto number = [](std::string_view s, int& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc{} && end == s.data() + s.size() && !s.empty() && out >= 16 && out <= 16384;
+    return ec == std::errc{} && end == s.data() + s.size() && !s.empty() && out >= kMinScreenSide &&
+           out <= kMaxScreenSide;
   };
   int w = 0, h = 0;
   if (!number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) return false;
+  if (static_cast<std::int64_t>(w) * h > kMaxScreenPixels) return false;
   width = w;
   height = h;
   return true;
 }
 
+namespace {
+
+// CLI11 would take the last of two values (or word the refusal its own way); a flag given twice is
+// almost always a mistake in a script, so it is refused in the game's words.
+bool refuseRepeatedFlags(int argc, const char* const* argv, const std::string& appName, std::ostream& err) {
+  std::map<std::string, int, std::less<>> seen;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg.size() < 3 || arg.substr(0, 2) != "--") continue;
+    std::string name(arg.substr(0, arg.find('=')));
+    if (++seen[name] == 2) {
+      err << appName << ": " << name << " is given more than once; give each flag once\n"
+          << "Run with --help for the list of flags.\n";
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int parseCommandLine(int argc, const char* const* argv, RuntimeOptions& o, std::ostream& out, std::ostream& err) {
+  if (refuseRepeatedFlags(argc, argv, o.appName, err)) return 2;
   CLI::App app{"Sling Stunts: launch, fly, flip, land.", o.appName};
+  app.footer("The automation protocol (--automation) is described in docs/automation.md.");
   app.set_version_flag("--version", o.appName + " " + o.version);
 
   std::string dataDir, date, size, screenshot, level = "info";
   std::uint64_t seed = 0;
   auto* headless = app.add_flag("--headless", o.headless, "No window: null renderer and audio, frames of 1/60 s");
-  app.add_flag("--automation", o.automation, "Read JSON commands on stdin, answer on stdout (AUTOMATION.md)");
+  app.add_flag("--automation", o.automation, "Read JSON commands on stdin, answer on stdout (docs/automation.md)");
   app.add_option("--data-dir", dataDir, "Directory of the store and settings (default $XDG_DATA_HOME/sling-stunts)")
       ->check([](const std::string& s) { return s.empty() ? std::string("must not be empty") : std::string(); });
   auto* seedOpt = app.add_option("--seed", seed, "Random seed (default: 1 when headless, else random)")
@@ -47,10 +76,17 @@ int parseCommandLine(int argc, const char* const* argv, RuntimeOptions& o, std::
       ->check(CLI::Range(0, 999));
   app.add_option("--size", size, "Screen size in pixels, WxH (default 540x960)")->check([](const std::string& s) {
     int w, h;
-    return parseScreenSize(s, w, h) ? std::string() : "expected WxH, each 16..16384 pixels, got '" + s + "'";
+    return parseScreenSize(s, w, h) ? std::string()
+                                    : "expected WxH, each side " + std::to_string(kMinScreenSide) + ".." +
+                                          std::to_string(kMaxScreenSide) + " pixels and at most " +
+                                          std::to_string(kMaxScreenPixels) + " pixels in all, got '" + s + "'";
   });
   app.add_option("--screenshot", screenshot, "Save a PNG of the first scene after it settled, then quit")
-      ->excludes(headless);
+      ->excludes(headless)
+      ->check([](const std::string& s) {
+        std::string error;
+        return checkImageFileName(s, error) ? std::string() : error;
+      });
   app.add_option("--frames", o.frames, "Run this many frames, then quit")->check(CLI::Range(std::int64_t{0}, std::int64_t{1} << 40));
   app.add_option("--quality", o.quality, "Rendering quality: low, medium, high or auto (default: the setting, else auto)")
       ->check(CLI::IsMember({"low", "medium", "high", "auto"}));

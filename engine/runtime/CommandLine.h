@@ -1,6 +1,7 @@
 #pragma once
 // The app's command line (CLI11). `--help` lists every flag; an unknown flag or a bad value prints
-// a clear message and asks for exit code 2.
+// a clear message and asks for exit code 2, and so does a flag given twice.
+#include <cstdint>
 #include <iosfwd>
 #include <string_view>
 
@@ -12,7 +13,13 @@ namespace engine {
 // or --version), the message already printed to `out` (help, version) or `err` (errors).
 int parseCommandLine(int argc, const char* const* argv, RuntimeOptions& options, std::ostream& out, std::ostream& err);
 
-// "540x960": both 16..16384 px.
+// Screens the renderer can allocate within reason: every frame buffer (with multisampling) is this
+// large, and software GL draws every pixel on the CPU.
+inline constexpr int kMinScreenSide = 16;
+inline constexpr int kMaxScreenSide = 8192;
+inline constexpr std::int64_t kMaxScreenPixels = std::int64_t{4096} * 4096;
+
+// "540x960": each side kMinScreenSide..kMaxScreenSide px, at most kMaxScreenPixels in all.
 bool parseScreenSize(std::string_view text, int& width, int& height);
 
 }  // namespace engine

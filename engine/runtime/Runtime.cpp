@@ -32,13 +32,13 @@ using SteadyClock = std::chrono::steady_clock;
 volatile std::sig_atomic_t g_stopSignal = 0;
 extern "C" void onStopSignal(int signal) { g_stopSignal = signal; }
 
-// SIGINT/SIGTERM end the app through its quit path, so the store is flushed.
+// SIGINT, SIGTERM and SIGHUP (the terminal was closed) end the app through its quit path, so the
+// store is flushed.
 void installStopSignals() {
   struct sigaction sa {};
   sa.sa_handler = onStopSignal;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &sa, nullptr);
 }
 
 }  // namespace
@@ -69,6 +69,13 @@ struct Runtime::Impl final : automation::AutomationHost {
   void idle() override {
     checkSignals();
     if (window && !window->pumpEvents()) quit();
+    tickRealTime();  // the periodic flush keeps real time while no frame runs
+  }
+
+  void tickRealTime() {
+    const auto now = SteadyClock::now();
+    PlayerPrefs::tick(Seconds(now - lastTick).count());
+    lastTick = now;
   }
 
   void checkSignals() {
@@ -85,9 +92,7 @@ struct Runtime::Impl final : automation::AutomationHost {
     if (window && !window->pumpEvents()) quit();
     if (quitting()) return;
     engine->frame(dt);
-    auto now = SteadyClock::now();
-    PlayerPrefs::tick(Seconds(now - lastTick).count());
-    lastTick = now;
+    tickRealTime();
     GameClock::advance(Time::unscaledDeltaTime());
     if (window) window->present();
     ++framesRun;
@@ -149,7 +154,10 @@ struct Runtime::Impl final : automation::AutomationHost {
     engine = std::make_unique<Engine>();
     engine->quitting.add([] { PlayerPrefs::onQuit(); });
     engine->paused.add([] { PlayerPrefs::onPause(); });
+  }
 
+  // The window and the systems, once the content is registered and the start scene known to exist.
+  void startSystems() {
     if (!o.headless) {
       window = WindowFrontend::open("Sling Stunts", o.width, o.height, !o.screenshot.empty());
       if (!window) log::warn("no window available; running without one (null renderer)");
@@ -200,13 +208,16 @@ int Runtime::run(const std::function<void()>& registerScenes) {
 
   registerEngineComponents();
   if (registerScenes) registerScenes();
+  // The build list is known only now: a start scene outside it ends the run before any window,
+  // device or system starts.
   SceneManager& scenes = s.engine->scenes();
   if (s.o.startScene >= scenes.sceneCountInBuildSettings()) {
-    log::error("--scene {}: there are {} scenes (0..{})", s.o.startScene, scenes.sceneCountInBuildSettings(),
-               scenes.sceneCountInBuildSettings() - 1);
+    const int count = scenes.sceneCountInBuildSettings();
+    log::error("--scene {}: no such scene; the build list has {} (0..{})", s.o.startScene, count, count - 1);
     s.shutdown();
     return 2;
   }
+  s.startSystems();
   scenes.loadScene(s.o.startScene);
 
   if (s.o.automation)

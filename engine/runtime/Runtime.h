@@ -24,8 +24,9 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // `registerScenes` fills the build list (SceneManager::addScene); it runs once the engine and its
-  // systems exist. Returns the process exit code: 0 after a normal quit, 2 when the start scene
+  // `registerScenes` fills the build list (SceneManager::addScene); it runs once the engine and the
+  // store exist, before the window and the systems start (so a bad start scene is refused early).
+  // Returns the process exit code: 0 after a normal quit, 2 when the start scene
   // does not exist, 1 when --screenshot could not be written.
   int run(const std::function<void()>& registerScenes);
 

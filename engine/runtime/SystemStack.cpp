@@ -45,11 +45,7 @@ bool SystemStack::screenshot(const std::filesystem::path& pngFile, std::string& 
     error = "no renderer";
     return false;
   }
-  if (!RenderSystem::current()->renderer().saveScreenshot(pngFile)) {
-    error = "could not write " + pngFile.string();
-    return false;
-  }
-  return true;
+  return RenderSystem::current()->renderer().saveScreenshot(pngFile, error);
 }
 
 }  // namespace engine

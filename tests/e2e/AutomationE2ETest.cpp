@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 
 #include "GameFixture.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST_F(GameTest, ReadyLineThenOneAnswerPerLineInOrder) {
   launch();
@@ -81,9 +83,9 @@ TEST_F(GameTest, FindAndGetReadObjectsAndComponents) {
   json hidden = ok({{"cmd", "find"}, {"name", "Hidden"}});
   EXPECT_EQ(hidden["found"], true);
   EXPECT_EQ(hidden["active"], false);
-  json missing = ok({{"cmd", "find"}, {"name", "NoSuchThing"}});
-  EXPECT_EQ(missing["found"], false);
-  EXPECT_TRUE(missing["screen"].is_null());
+  json missing = game->request({{"cmd", "find"}, {"name", "NoSuchThing"}});
+  EXPECT_EQ(missing, (json{{"ok", false}, {"error", "no object 'NoSuchThing'"}, {"found", false}}));
+  EXPECT_EQ(game->request({{"cmd", "tap"}, {"name", "NoSuchThing"}}), missing);
 
   // The counter's routine counts seconds of game time.
   ok({{"cmd", "wait"}, {"seconds", 2.05}});
@@ -259,6 +261,55 @@ TEST_F(GameTest, EveryWayOfQuittingSavesWhatTheGameWrote) {
 
   launch();
   EXPECT_EQ(sessions(), 4);
+  ASSERT_TRUE(game->signal(SIGHUP));  // the terminal was closed
+  EXPECT_EQ(game->waitExit(), 0);
+
+  launch();
+  EXPECT_EQ(sessions(), 5);
+  quit();
+}
+
+// A run waiting for commands steps no frames, yet the periodic flush (every 5 s of real time) still
+// happens: a kill after 6 s finds the start-up scene's write on disk.
+TEST_F(GameTest, ThePeriodicFlushRunsWhileTheRunIsIdle) {
+  launch();
+  EXPECT_EQ(ok({{"cmd", "prefs"}})["prefs"]["sessions"]["value"], 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+  ASSERT_TRUE(game->signal(SIGKILL));
+  game->waitExit();
+  launch();
+  EXPECT_EQ(ok({{"cmd", "prefs"}})["prefs"]["sessions"]["value"], 2);
+  quit();
+}
+
+TEST_F(GameTest, AStepCutShortByAQuitSignalSaysSo) {
+  launch({"--scene", "1"});
+  ASSERT_TRUE(game->sendLine(R"({"cmd":"step","frames":1000000,"id":"long"})"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(game->signal(SIGTERM));
+  json a = json::parse(game->readLine().value_or("null"));
+  EXPECT_EQ(a["ok"], true) << a.dump();
+  EXPECT_EQ(a["id"], "long");
+  EXPECT_EQ(a["interrupted"], true) << a.dump();
+  EXPECT_GT(a["ran"].get<std::int64_t>(), 0);
+  EXPECT_LT(a["ran"].get<std::int64_t>(), 1000000);
+  EXPECT_EQ(game->waitExit(), 0);
+}
+
+TEST_F(GameTest, TreeShowsTheLoadedHierarchy) {
+  launch({"--scene", "1"});
+  json tree = ok({{"cmd", "tree"}})["tree"];
+  ASSERT_TRUE(tree.is_array());
+  EXPECT_EQ(tree[0]["scene"], "Level1");
+  EXPECT_EQ(tree[0]["index"], 1);
+  json spinner = ok({{"cmd", "tree"}, {"name", "Spinner"}})["tree"];
+  EXPECT_EQ(spinner["path"], "Spinner");
+  EXPECT_THAT(spinner["components"], Contains("Spinner"));
+  ASSERT_FALSE(spinner["children"].empty());
+  EXPECT_EQ(spinner["children"][0]["path"], "Spinner/Blade");
+  bool listed = false;
+  for (const json& root : tree[0]["children"]) listed = listed || root == spinner;
+  EXPECT_TRUE(listed);
   quit();
 }
 
@@ -332,6 +383,8 @@ TEST_F(GameTest, MalformedLinesGetAReasonAndTheGameKeepsAnswering) {
     EXPECT_TRUE(a["error"].is_string() && !a["error"].get<std::string>().empty()) << line.substr(0, 80);
     EXPECT_EQ(ok({{"cmd", "scene"}})["index"], 0) << "after: " << line.substr(0, 80);
   }
+  EXPECT_EQ(game->requestLine(R"({"cmd":"step","frames":1e1000})")["error"],
+            "'frames' is out of range: 1e1000 is beyond the largest number, ±1.7976931348623157e308");
   EXPECT_EQ(game->requestLine(R"({"cmd":"events"})")["error"], "not available");
   EXPECT_EQ(game->requestLine(R"({"cmd":"screenshot","file":"x.png"})")["error"], "no renderer");
   EXPECT_THAT(game->requestLine(R"({"cmd":"nope"})")["error"].get<std::string>(), HasSubstr("unknown command"));
@@ -384,6 +437,10 @@ TEST(CommandLine, UnknownFlagsAndBadValuesExitWithCode2) {
       {"--quality", "ultra"},
       {"--headless", "--screenshot", "x.png"},
       {"--headless", "--frames", "1", "--scene", "99"},  // parses, but there is no such scene
+      {"--size", "16384x16384"},
+      {"--screenshot", ""},
+      {"--screenshot", "/no/such/folder/x.png"},
+      {"--headless", "--seed", "1", "--seed", "2"},
   };
   for (const auto& args : cases) {
     RunResult r = runToEnd(args);
@@ -392,6 +449,16 @@ TEST(CommandLine, UnknownFlagsAndBadValuesExitWithCode2) {
     EXPECT_EQ(r.exitCode, 2) << joined << "\n" << r.out;
     EXPECT_FALSE(r.out.empty()) << joined;
   }
+}
+
+// The build list is known once the content registered; a start scene outside it ends the run there,
+// before any window, device or system started.
+TEST(CommandLine, AStartSceneOutsideTheBuildListStopsBeforeTheSystemsStart) {
+  TempDir dir;
+  RunResult r = runToEnd({"--headless", "--scene", "99", "--data-dir", (dir.path() / "d").string()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_THAT(r.out, HasSubstr("--scene 99: no such scene; the build list has 2 (0..1)"));
+  EXPECT_THAT(r.out, Not(HasSubstr("systems:")));
 }
 
 TEST(CommandLine, HeadlessFrameBudgetRunsThenQuits) {

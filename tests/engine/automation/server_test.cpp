@@ -10,6 +10,7 @@
 using namespace engine;
 using namespace engine::automation;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -111,8 +112,96 @@ TEST_F(ServerTest, StepAdvancesFramesAndStopsWhenTheAppQuits) {
   EXPECT_EQ(send(R"({"cmd":"step","frames":5,"id":"a"})"), (json{{"ok", true}, {"frame", 5}, {"id", "a"}}));
   EXPECT_EQ(host.frames, 5);
   host.quitAfter = 8;
-  EXPECT_EQ(send(R"({"cmd":"step","frames":100})")["frame"], 8);
+  // Cut short by the quit: the answer says how many frames ran and that it was interrupted.
+  EXPECT_EQ(send(R"({"cmd":"step","frames":100})"),
+            (json{{"ok", true}, {"frame", 8}, {"ran", 3}, {"interrupted", true}}));
   EXPECT_EQ(host.frames, 8);
+  EXPECT_EQ(send(R"({"cmd":"wait","seconds":1})"), (json{{"ok", true}, {"frame", 8}, {"ran", 0}, {"interrupted", true}}));
+}
+
+// Numbers beyond a double never reach the parser's exception: the answer names the field.
+TEST_F(ServerTest, NumbersTooLargeForAnyFieldNameTheFieldAndTheRange) {
+  const std::string huge(400, '9');
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"cmd":"step","frames":1e400})", "'frames'"},
+      {R"({"cmd":"step","frames":-1E+400})", "'frames'"},
+      {R"({"cmd":"step","frames":)" + huge + "}", "'frames'"},
+      {R"({"cmd":"tap","screen":[1,-1e999]})", "'screen[1]'"},
+      {R"({"cmd":"drag","from":{"screen":[2e308,0]},"by":[1,1]})", "'from.screen[0]'"},
+      {R"({"cmd":"setPref","key":"k","float":1.5e309})", "'float'"},
+      {R"({"cmd":"step","frames":1,"id":1e400})", "'id'"},
+      {R"({"cmd":"scene","extra":{"a":[0,{"b":1e400}]}})", "'extra.a[1].b'"},
+  };
+  for (const auto& [line, field] : cases) {
+    json a = send(line);
+    ASSERT_EQ(a["ok"], false) << line.substr(0, 80);
+    const std::string e = a["error"];
+    EXPECT_THAT(e, HasSubstr(field + " is out of range")) << e;
+    EXPECT_THAT(e, HasSubstr("1.7976931348623157e308")) << e;
+    EXPECT_THAT(e, Not(HasSubstr("internal"))) << e;
+    EXPECT_FALSE(a.contains("id")) << "an id that is out of range is not echoed";
+  }
+  EXPECT_EQ(host.frames, 0);
+  EXPECT_EQ(send(R"({"cmd":"step","frames":1e400,"id":7})")["id"], 7);
+  // Tiny numbers are only rounded to zero, and strings holding digits are left alone.
+  EXPECT_EQ(send(R"({"cmd":"wait","seconds":1e-400})")["ok"], true);
+  EXPECT_EQ(send(R"({"cmd":"find","name":"1e400"})")["error"], "no object '1e400'");
+  EXPECT_EQ(send(R"({"cmd":"step","frames":1.0e2})")["frame"], 100);
+}
+
+// Every command naming an object that does not exist answers alike.
+TEST_F(ServerTest, AMissingObjectAnswersTheSameToEveryCommand) {
+  for (const char* line : {R"({"cmd":"find","name":"Ghost"})", R"({"cmd":"tap","name":"Ghost"})",
+                           R"({"cmd":"drag","from":"Ghost","by":[5,0]})", R"({"cmd":"tree","name":"Ghost"})",
+                           R"({"cmd":"get","name":"Ghost","component":"Transform"})"}) {
+    EXPECT_EQ(send(line), (json{{"ok", false}, {"error", "no object 'Ghost'"}, {"found", false}})) << line;
+  }
+  EXPECT_EQ(send(R"({"cmd":"find","path":"A/Ghost"})")["error"], "no path 'A/Ghost'");
+  EXPECT_EQ(host.frames, 0);
+}
+
+TEST_F(ServerTest, TreeListsEveryLoadedObjectNested) {
+  GameObject* root = GameObject::create("Root");
+  GameObject* child = GameObject::create("Child");
+  child->transform().setParent(&root->transform());
+  child->addComponent<Probe>();
+  GameObject* off = GameObject::create("Off");
+  off->transform().setParent(&child->transform());
+  off->setActive(false);
+  GameObject::create("Other");
+
+  json tree = send(R"({"cmd":"tree"})")["tree"];
+  ASSERT_TRUE(tree.is_array());
+  ASSERT_FALSE(tree.empty());
+  const json& scene = tree[0];
+  ASSERT_EQ(scene["children"].size(), 2u);
+  const json& r = scene["children"][0];
+  EXPECT_EQ(r["name"], "Root");
+  EXPECT_EQ(r["path"], "Root");
+  EXPECT_EQ(r["active"], true);
+  EXPECT_EQ(r["components"], json::array({"Transform"}));
+  const json& c = r["children"][0];
+  EXPECT_EQ(c["path"], "Root/Child");
+  EXPECT_EQ(c["components"], json::array({"Transform", "Probe"}));
+  EXPECT_EQ(c["children"][0], (json{{"name", "Off"}, {"path", "Root/Child/Off"}, {"active", false},
+                                     {"components", json::array({"Transform"})}, {"children", json::array()}}));
+  EXPECT_EQ(scene["children"][1]["name"], "Other");
+  EXPECT_EQ(tree.back()["index"], -1) << "the persistent objects come last";
+
+  EXPECT_EQ(send(R"({"cmd":"tree","path":"Root/Child"})")["tree"], c);
+}
+
+TEST_F(ServerTest, ScreenshotNamesAreCheckedBeforeAnythingIsWritten) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"cmd":"screenshot","file":""})", "must not be empty"},
+      {"{\"cmd\":\"screenshot\",\"file\":\"a\\u0000b.png\"}", "NUL"},
+      {R"({"cmd":"screenshot","file":"/no/such/folder/x.png"})", "folder '/no/such/folder' does not exist"},
+      {R"({"cmd":"screenshot","file":"/dev/full"})", "not a regular file"},
+      {R"({"cmd":"screenshot","file":"/tmp"})", "not a regular file"},
+      {R"({"cmd":"screenshot","file":"/tmp/"})", "names a folder"},
+  };
+  for (const auto& [line, reason] : cases) EXPECT_THAT(error(line), HasSubstr(reason)) << line;
+  EXPECT_FALSE(std::filesystem::exists("/no"));
 }
 
 TEST_F(ServerTest, HandlerFailuresDoNotEscape) {

@@ -6,7 +6,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +34,9 @@ std::string garbage(std::size_t n) {
   for (char& c : out) c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
   return out;
 }
+
+#define CHILD_EXPECT(cond) \
+  if (!(cond)) return std::string("failed: ") + #cond
 
 struct BadFile {
   const char* name;
@@ -91,6 +97,117 @@ INSTANTIATE_TEST_SUITE_P(
                 }}),
     [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
+// Another database's write-ahead log beside a good store makes it read as that database: the store
+// is moved aside, and what is moved aside must be the store's own bytes, with every key.
+TEST(PrefsFailureTest, AForeignWriteAheadLogIsNeverFoldedIntoTheCopyMovedAside) {
+  ScratchDir dir;
+  const auto file = dir / "prefs.db";
+  {
+    PrefsStore store;
+    ASSERT_TRUE(store.open(file));
+    for (int i = 0; i < 300; ++i) store.setInt("key" + std::to_string(i), i);
+  }
+  ASSERT_FALSE(fs::exists(dir / "prefs.db-wal")) << "the store checkpointed on close";
+  const std::string original = test::readFile(file);
+
+  // A foreign database in WAL mode whose log was never checkpointed.
+  const auto other = dir / "other.db";
+  std::string wal;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; CREATE TABLE scores (id INTEGER PRIMARY KEY, points INTEGER);"
+                           " INSERT INTO scores VALUES (1, 10)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    wal = test::readFile(dir / "other.db-wal");
+    sqlite3_close(db);
+  }
+  ASSERT_FALSE(wal.empty());
+  test::writeFile(dir / "prefs.db-wal", wal);
+
+  {
+    PrefsStore store;
+    EXPECT_TRUE(store.open(file));
+    EXPECT_TRUE(store.entries().empty());
+  }
+  const auto aside = filesStartingWith(dir.path(), "prefs.db.corrupt-");
+  std::vector<fs::path> copies;
+  for (const fs::path& p : aside)
+    if (p.extension() != ".db-wal" && p.string().find("-wal") == std::string::npos) copies.push_back(p);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(test::readFile(copies[0]), original) << "the copy moved aside holds the bytes that were there";
+  const auto check = dir / "check.db";
+  test::writeFile(check, original);
+  PrefsStore store;
+  ASSERT_TRUE(store.open(check));
+  EXPECT_EQ(store.entries().size(), 300u);
+}
+
+// A directory or a dangling symbolic link named like the store is moved aside, and the store
+// persists again on this run and the next.
+TEST(PrefsFailureTest, SomethingThatIsNotAFileInTheStoresPlaceIsMovedAside) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"directory", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+      {"dangling link", [](const fs::path& f) { fs::create_symlink(f.parent_path() / "gone" / "prefs.db", f); }},
+      {"link to a directory", [](const fs::path& f) {
+         fs::create_directory(f.parent_path() / "elsewhere");
+         fs::create_directory_symlink(f.parent_path() / "elsewhere", f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const auto file = dir / "prefs.db";
+    c.make(file);
+    LogWatch logs;
+    {
+      PrefsStore store;
+      EXPECT_TRUE(store.open(file));
+      EXPECT_EQ(store.file(), file);
+      store.setInt("coins", 5);
+    }
+    EXPECT_GE(logs.count(Level::Error, "moved to"), 1);
+    EXPECT_EQ(filesStartingWith(dir.path(), "prefs.db.corrupt-").size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    PrefsStore store;
+    ASSERT_TRUE(store.open(file));
+    EXPECT_EQ(store.getInt("coins"), 5);
+  }
+}
+
+// What cannot be moved (here a mount point) stays, and the store lives under a fallback name.
+TEST(PrefsFailureTest, WhatCannotBeMovedAsideLeavesTheStoreAFallbackName) {
+  ScratchDir dir;
+  const auto file = dir / "prefs.db";
+  const std::string answer = test::runInChild([&]() -> std::string {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return "skip: no private mount namespace here";
+    fs::create_directory(file);
+    if (mount("tmpfs", file.c_str(), "tmpfs", 0, "size=64k") != 0) return "skip: cannot mount a tmpfs";
+    LogWatch logs;
+    {
+      PrefsStore store;
+      CHILD_EXPECT(store.open(file));
+      CHILD_EXPECT(store.file() == dir / "prefs.fallback.db");
+      store.setInt("coins", 6);
+    }
+    CHILD_EXPECT(logs.count(Level::Error, "prefs.fallback.db instead") == 1);
+    PrefsStore store;
+    CHILD_EXPECT(store.open(file));
+    CHILD_EXPECT(store.getInt("coins") == 6);
+    return {};
+  });
+  if (answer.rfind("skip:", 0) == 0) GTEST_SKIP() << answer;
+  EXPECT_EQ(answer, "");
+}
+
 TEST(PrefsFailureTest, AnEmptyFileIsANewStoreNotACorruptOne) {
   ScratchDir dir;
   const auto file = dir / "prefs.db";
@@ -142,9 +259,6 @@ std::string loseWriteAccess(const fs::path& dir) {
   }
   return {};
 }
-
-#define CHILD_EXPECT(cond) \
-  if (!(cond)) return std::string("failed: ") + #cond
 
 TEST(PrefsFailureTest, ReadOnlyDirectoryKeepsWorkingInMemoryAndLogsOnce) {
   ScratchDir dir;
@@ -214,6 +328,63 @@ TEST(PrefsFailureTest, FullDiskKeepsValuesInMemoryLogsOnceAndLeavesTheLastFlushI
   EXPECT_FALSE(store.hasKey("big"));
   store.setString("big", std::string(64 * 1024, 'z'));
   EXPECT_TRUE(store.save()) << "without the cap the same batch fits";
+}
+
+// A real small volume, full when the store opens, then a little freed (too little), then freed for
+// good. Values set meanwhile wait in memory through every failed flush and reach the file with the
+// first flush that can write it.
+TEST(PrefsFailureTest, ValuesWaitInMemoryUntilAFlushToAFullVolumeSucceeds) {
+  ScratchDir dir;
+  const std::string answer = test::runInChild([&]() -> std::string {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return "skip: no private mount namespace here";
+    const fs::path volume = dir / "volume";
+    fs::create_directory(volume);
+    if (mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=64k") != 0) return "skip: cannot mount a tmpfs";
+    const fs::path file = volume / "prefs.db";
+    const fs::path filler = volume / "filler";
+    auto fill = [&] {
+      const int fd = ::open(filler.c_str(), O_CREAT | O_WRONLY | O_APPEND, 0644);
+      const std::string block(512, 'f');
+      while (::write(fd, block.data(), block.size()) > 0) {
+      }
+      ::close(fd);
+    };
+    auto shrink = [&](std::uintmax_t bytes) {
+      const auto size = fs::file_size(filler);
+      fs::resize_file(filler, size > bytes ? size - bytes : 0);
+    };
+
+    {
+      PrefsStore first;
+      CHILD_EXPECT(first.open(file));
+      first.setInt("before", 1);
+    }
+    // Full before the store opens: the file's log and index cannot even be created.
+    fill();
+    PrefsStore store;
+    CHILD_EXPECT(!store.open(file));
+    for (int i = 0; i < 3; ++i) store.setString("pending" + std::to_string(i), std::string(200, 'a' + i));
+    CHILD_EXPECT(!store.save());
+    shrink(1024);  // a little, not enough
+    for (int i = 0; i < 6; ++i) store.tick(6.0);
+    store.onPause();
+    for (int i = 0; i < 3; ++i) CHILD_EXPECT(store.getString("pending" + std::to_string(i)).size() == 200u);
+    fs::remove(filler);
+    store.tick(6.0);
+    CHILD_EXPECT(!store.dirty());
+    CHILD_EXPECT(store.persistent());
+    store.close();
+
+    PrefsStore again;
+    CHILD_EXPECT(again.open(file));
+    CHILD_EXPECT(again.getInt("before") == 1);
+    for (int i = 0; i < 3; ++i)
+      CHILD_EXPECT(again.getString("pending" + std::to_string(i)) == std::string(200, 'a' + i));
+    return {};
+  });
+  if (answer.rfind("skip:", 0) == 0) GTEST_SKIP() << answer;
+  EXPECT_EQ(answer, "");
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST(CommandLineTest, BadInputNamesTheFlagAndAsksForExitCode2) {
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus"}, {"--size", "540"}, {"--size", "0x100"}, {"--size", "540x960x2"}, {"--seed", "-1"},
       {"--seed", "1e3"}, {"--date", "2024-02-30"}, {"--scene", "x"}, {"--data-dir", ""}, {"--frames"},
+      {"--screenshot", ""}, {"--screenshot", "/no/such/folder/shot.png"}, {"--size", "16384x16384"},
   };
   for (const auto& args : cases) {
     RuntimeOptions o;
@@ -75,11 +76,41 @@ TEST(CommandLineTest, BadInputNamesTheFlagAndAsksForExitCode2) {
 
 TEST(CommandLineTest, ScreenSizes) {
   int w = 0, h = 0;
-  EXPECT_TRUE(parseScreenSize("16x16384", w, h));
+  EXPECT_TRUE(parseScreenSize("16x8192", w, h));
   EXPECT_EQ(w, 16);
-  EXPECT_EQ(h, 16384);
-  for (const char* bad : {"15x100", "100x16385", "x100", "100x", "100X200", "-100x200", "1e2x100", " 100x200"})
+  EXPECT_EQ(h, 8192);
+  EXPECT_TRUE(parseScreenSize("4096x4096", w, h));
+  EXPECT_TRUE(parseScreenSize("2048x8192", w, h));
+  // Beyond what the renderer can allocate within reason: a side over 8192, or over 4096x4096 in all.
+  for (const char* bad : {"15x100", "100x8193", "16384x16384", "4097x4096", "8192x8192", "x100", "100x", "100X200",
+                          "-100x200", "1e2x100", " 100x200"})
     EXPECT_FALSE(parseScreenSize(bad, w, h)) << bad;
+  RuntimeOptions o;
+  std::string err;
+  EXPECT_EQ(parse({"--size", "16384x16384"}, o, &err), 2);
+  EXPECT_NE(err.find("8192"), std::string::npos) << err;
+  EXPECT_NE(err.find("16777216"), std::string::npos) << err;
+}
+
+TEST(CommandLineTest, AFlagGivenTwiceIsRefusedInTheGamesWords) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--size", "100x100", "--size", "200x200"}, {"--headless", "--headless"},
+        {"--seed=1", "--seed", "2"}}) {
+    RuntimeOptions o;
+    std::string err;
+    EXPECT_EQ(parse(args, o, &err), 2) << args[0];
+    EXPECT_NE(err.find(args[0].substr(0, args[0].find('=')) + " is given more than once"), std::string::npos) << err;
+  }
+  RuntimeOptions o;
+  EXPECT_EQ(parse({"--data-dir", "/tmp/a", "--frames", "3"}, o), -1);
+}
+
+TEST(CommandLineTest, HelpNamesTheAutomationProtocolDocument) {
+  std::vector<const char*> argv{"sling-stunts", "--help"};
+  std::ostringstream out, err;
+  RuntimeOptions o;
+  EXPECT_EQ(parseCommandLine(2, argv.data(), o, out, err), 0);
+  EXPECT_NE(out.str().find("docs/automation.md"), std::string::npos) << out.str();
 }
 
 TEST(DataDirectoryTest, FollowsXdgDataHomeThenHome) {
