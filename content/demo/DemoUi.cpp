@@ -35,9 +35,9 @@ class DemoUiController final : public Behaviour {
   UiParticleEmitter* fx = nullptr;
 
   void hook() {
-    play->onClick.addListener(this, &DemoUiController::onPlay);
-    shop->onClick.addListener(this, &DemoUiController::onShop);
-    settings->onClick.addListener(this, &DemoUiController::onSettings);
+    play->onClick.add(this, &DemoUiController::onPlay);
+    shop->onClick.add(this, &DemoUiController::onShop);
+    settings->onClick.add(this, &DemoUiController::onSettings);
   }
 
   static void describe(Fields& f) {

@@ -7,20 +7,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 
 namespace engine {
 
-namespace {
-std::vector<Canvas*>& registry() {
-  static std::vector<Canvas*> canvases;
-  return canvases;
+const std::vector<Canvas*>& Canvas::all() {
+  static const std::vector<Canvas*> none;
+  return Engine::exists() ? UiWorld::current().canvases : none;
 }
-}  // namespace
-
-const std::vector<Canvas*>& Canvas::all() { return registry(); }
+const std::vector<Canvas*>& Canvas::all(Engine& engine) { return UiWorld::of(engine).canvases; }
 
 void Canvas::awake() {
   // A canvas without a RectTransform gets one: the root's covers the screen.
@@ -28,11 +26,11 @@ void Canvas::awake() {
 }
 
 void Canvas::onEnable() {
-  auto& r = registry();
+  auto& r = uiWorld().canvases;
   if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
 }
 
-void Canvas::onDisable() { std::erase(registry(), this); }
+void Canvas::onDisable() { std::erase(uiWorld().canvases, this); }
 
 bool Canvas::isRootCanvas() {
   RectTransform* rt = RectTransform::of(gameObject());

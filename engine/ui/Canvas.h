@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class Canvas final : public Behaviour, ui_detail::Tracked {
+class Canvas final : public Behaviour, protected ui_detail::Tracked {
   ENGINE_COMPONENT(Canvas)
  public:
   int sortingOrder = 0;          // higher draws later (on top) and is hit first
@@ -25,8 +25,10 @@ class Canvas final : public Behaviour, ui_detail::Tracked {
   // Pixels per canvas unit of a root canvas for a given screen.
   float rootScaleFactor(Vec2 screen);
 
-  // Active and enabled canvases, in the order they were enabled.
+  // Active and enabled canvases of the current engine (none without one) or of `engine`, in the
+  // order they were enabled.
   static const std::vector<Canvas*>& all();
+  static const std::vector<Canvas*>& all(Engine& engine);
 
   static void describe(Fields& f);
 

@@ -8,7 +8,7 @@ namespace engine {
 enum class UiScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
-class CanvasScaler final : public Behaviour, ui_detail::Tracked {
+class CanvasScaler final : public Behaviour, protected ui_detail::Tracked {
   ENGINE_COMPONENT(CanvasScaler)
  public:
   UiScaleMode uiScaleMode = UiScaleMode::ScaleWithScreenSize;

@@ -20,7 +20,7 @@ struct UiDrawState {
   float softness = 0.f;      // SDF units; 0: automatic
 };
 
-class Graphic : public Behaviour, ui_detail::Tracked {
+class Graphic : public Behaviour, protected ui_detail::Tracked {
  public:
   Color color{1, 1, 1, 1};
   bool raycastTarget = true;  // hit by raycasts (and so blocks what lies below)

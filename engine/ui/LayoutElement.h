@@ -19,7 +19,7 @@ class ILayoutElement {
   virtual int layoutPriority() { return 0; }
 };
 
-class LayoutElement final : public Behaviour, public ILayoutElement, ui_detail::Tracked {
+class LayoutElement final : public Behaviour, public ILayoutElement, protected ui_detail::Tracked {
   ENGINE_COMPONENT(LayoutElement)
  public:
   bool ignoreLayout = false;    // layout groups leave this element alone

@@ -65,7 +65,7 @@ LayoutSizes HorizontalOrVerticalLayoutGroup::childSizes(RectTransform& child, in
 }
 
 LayoutSizes HorizontalOrVerticalLayoutGroup::totals(int axis) {
-  std::uint64_t pass = ui_detail::LayoutPass::current();
+  std::uint64_t pass = uiWorld().pass;
   if (pass != 0 && cachedPass_[axis] == pass) return cachedTotals_[axis];
   LayoutSizes t = measureTotals(axis);
   cachedTotals_[axis] = t;

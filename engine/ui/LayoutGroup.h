@@ -17,7 +17,7 @@ struct RectOffset {
   float vertical() const { return top + bottom; }
 };
 
-class LayoutGroup : public Behaviour, public ILayoutElement, ui_detail::Tracked {
+class LayoutGroup : public Behaviour, public ILayoutElement, protected ui_detail::Tracked {
  public:
   RectOffset padding;
   TextAnchor childAlignment = TextAnchor::UpperLeft;
@@ -107,7 +107,7 @@ class GridLayoutGroup final : public LayoutGroup {
 enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
 // Sizes its own rect to its content's layout size (e.g. a scroll view's content with a layout group).
-class ContentSizeFitter final : public Behaviour, ui_detail::Tracked {
+class ContentSizeFitter final : public Behaviour, protected ui_detail::Tracked {
   ENGINE_COMPONENT(ContentSizeFitter)
  public:
   FitMode horizontalFit = FitMode::Unconstrained;

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-class UiClipper : public Behaviour, ui_detail::Tracked {
+class UiClipper : public Behaviour, protected ui_detail::Tracked {
  public:
   // Whether this element's own graphic still draws.
   virtual bool showsOwnGraphic() const { return true; }

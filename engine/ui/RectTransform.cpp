@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Screen.h"
@@ -18,26 +19,19 @@
 
 namespace engine {
 
-namespace ui_detail {
-namespace {
-std::uint64_t g_generation = 1;
-}
-std::uint64_t componentGeneration() { return g_generation; }
-Tracked::Tracked() { ++g_generation; }
-Tracked::~Tracked() { ++g_generation; }
+UiWorld& UiWorld::of(Engine& engine) { return engine.service<UiWorld>(); }
+UiWorld& UiWorld::current() { return of(Engine::current()); }
 
-namespace {
-std::uint64_t g_passCounter = 0;
-std::uint64_t g_pass = 0;
-int g_passDepth = 0;
-}  // namespace
-LayoutPass::LayoutPass() {
-  if (g_passDepth++ == 0) g_pass = ++g_passCounter;
+namespace ui_detail {
+Tracked::Tracked() : world_(&UiWorld::current()) { ++world_->generation; }
+Tracked::~Tracked() { ++world_->generation; }
+
+LayoutPass::LayoutPass(UiWorld& world) : world_(world) {
+  if (world_.passDepth++ == 0) world_.pass = ++world_.passCounter;
 }
 LayoutPass::~LayoutPass() {
-  if (--g_passDepth == 0) g_pass = 0;
+  if (--world_.passDepth == 0) world_.pass = 0;
 }
-std::uint64_t LayoutPass::current() { return g_pass; }
 
 Vec2 screenSize() {
   int w = Screen::width(), h = Screen::height();
@@ -84,7 +78,7 @@ void RectTransform::awake() {
 }
 
 const RectTransform::Satellites& RectTransform::satellites() {
-  std::uint64_t gen = ui_detail::componentGeneration();
+  std::uint64_t gen = uiWorld().generation;
   if (satGeneration_ == gen) return sat_;
   satGeneration_ = gen;
   sat_ = Satellites{};
@@ -105,7 +99,7 @@ const RectTransform::Satellites& RectTransform::satellites() {
 
 RectTransform* RectTransform::parentRect() {
   Transform* pt = transform().parent();
-  std::uint64_t gen = ui_detail::componentGeneration();
+  std::uint64_t gen = uiWorld().generation;
   if (pt != cachedParentTransform_ || gen != parentGeneration_) {
     cachedParentTransform_ = pt;
     parentGeneration_ = gen;
@@ -212,7 +206,7 @@ void RectTransform::layoutStepUnder(RectTransform& parent) {
 }
 
 void RectTransform::layoutChain() {
-  ui_detail::LayoutPass pass;
+  ui_detail::LayoutPass pass(uiWorld());
   // Ancestors up to the root canvas (or the topmost RectTransform), then down again.
   RectTransform* chain[64];
   int n = 0;

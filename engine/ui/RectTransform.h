@@ -14,6 +14,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/UiMath.h"
+#include "engine/ui/UiWorld.h"
 
 namespace engine {
 
@@ -27,30 +28,38 @@ class LayoutElement;
 class ILayoutElement;
 
 namespace ui_detail {
-// Bumped whenever a UI component is created or destroyed so cached sibling look-ups refresh lazily.
-std::uint64_t componentGeneration();
-struct Tracked {
+// Base of every UI component: belongs to the UI world of the engine current at its creation, and
+// bumps that world's generation when created or destroyed.
+class Tracked {
+ public:
   Tracked();
   ~Tracked();
+  Tracked(const Tracked&) = delete;
+  Tracked& operator=(const Tracked&) = delete;
+  UiWorld& uiWorld() const { return *world_; }
+
+ private:
+  UiWorld* world_;
 };
 // The screen in pixels (never zero).
 Vec2 screenSize();
 // While a layout pass runs, layout groups may reuse sizes they measured earlier in the same pass.
 class LayoutPass {
  public:
-  LayoutPass();
+  explicit LayoutPass(UiWorld& world);
   ~LayoutPass();
   LayoutPass(const LayoutPass&) = delete;
   LayoutPass& operator=(const LayoutPass&) = delete;
-  // 0 outside a pass; otherwise the running pass' number.
-  static std::uint64_t current();
+
+ private:
+  UiWorld& world_;
 };
 }  // namespace ui_detail
 
 enum class RectAxis { Horizontal, Vertical };
 enum class RectEdge { Left, Right, Top, Bottom };
 
-class RectTransform final : public Component, ui_detail::Tracked {
+class RectTransform final : public Component, protected ui_detail::Tracked {
   ENGINE_COMPONENT(RectTransform)
  public:
   Vec2 anchorMin{0.5f, 0.5f};   // fraction of the parent rect; (0,0) bottom-left, (1,1) top-right

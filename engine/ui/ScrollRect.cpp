@@ -153,7 +153,7 @@ void ScrollRect::lateUpdate() {
   if (n != lastNormalized_) {
     bool first = lastNormalized_.x < 0.f;
     lastNormalized_ = n;
-    if (!first) onValueChanged.invoke(n);
+    if (!first) onValueChanged.raise(n);
   }
 }
 
@@ -203,13 +203,13 @@ void ScrollRect::syncScrollbars() {
   Scrollbar* v = verticalScrollbar.get();
   // A replaced scrollbar must stop calling this one: it may outlive it.
   if (h != boundH_.get()) {
-    if (Scrollbar* old = boundH_.get()) old->onValueChanged.removeListener(this, &ScrollRect::onScrollbarH);
-    if (h) h->onValueChanged.addListener(this, &ScrollRect::onScrollbarH);
+    if (Scrollbar* old = boundH_.get()) old->onValueChanged.remove(this, &ScrollRect::onScrollbarH);
+    if (h) h->onValueChanged.add(this, &ScrollRect::onScrollbarH);
     boundH_ = h;
   }
   if (v != boundV_.get()) {
-    if (Scrollbar* old = boundV_.get()) old->onValueChanged.removeListener(this, &ScrollRect::onScrollbarV);
-    if (v) v->onValueChanged.addListener(this, &ScrollRect::onScrollbarV);
+    if (Scrollbar* old = boundV_.get()) old->onValueChanged.remove(this, &ScrollRect::onScrollbarV);
+    if (v) v->onValueChanged.add(this, &ScrollRect::onScrollbarV);
     boundV_ = v;
   }
   Vec2 n = normalizedPosition();
@@ -224,8 +224,8 @@ void ScrollRect::syncScrollbars() {
 }
 
 void ScrollRect::onDestroy() {
-  if (Scrollbar* h = boundH_.get()) h->onValueChanged.removeListener(this, &ScrollRect::onScrollbarH);
-  if (Scrollbar* v = boundV_.get()) v->onValueChanged.removeListener(this, &ScrollRect::onScrollbarV);
+  if (Scrollbar* h = boundH_.get()) h->onValueChanged.remove(this, &ScrollRect::onScrollbarH);
+  if (Scrollbar* v = boundV_.get()) v->onValueChanged.remove(this, &ScrollRect::onScrollbarV);
   boundH_ = boundV_ = nullptr;
 }
 

@@ -4,7 +4,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiEvent.h"
+#include "engine/core/Event.h"
 
 namespace engine {
 
@@ -17,7 +17,7 @@ class ScrollRect final : public Behaviour,
                          public IBeginDragHandler,
                          public IDragHandler,
                          public IEndDragHandler,
-                         ui_detail::Tracked {
+                         protected ui_detail::Tracked {
   ENGINE_COMPONENT(ScrollRect)
  public:
   Ref<RectTransform> content;
@@ -30,7 +30,7 @@ class ScrollRect final : public Behaviour,
   float decelerationRate = 0.135f;  // velocity kept after one second
   Ref<Scrollbar> horizontalScrollbar;
   Ref<Scrollbar> verticalScrollbar;
-  UiEvent<Vec2> onValueChanged;  // the normalized position
+  Event<Vec2> onValueChanged;  // the normalized position
 
   Vec2 velocity{0, 0};  // canvas units per second
 

@@ -20,7 +20,7 @@ void Scrollbar::set(float v, bool notify) {
   bool changed = v != value_;
   value_ = v;
   updateVisuals();
-  if (changed && notify) onValueChanged.invoke(value_);
+  if (changed && notify) onValueChanged.raise(value_);
 }
 
 void Scrollbar::setValue(float v) { set(v, true); }

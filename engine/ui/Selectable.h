@@ -25,7 +25,7 @@ class Selectable : public Behaviour,
                    public IPointerUpHandler,
                    public IPointerEnterHandler,
                    public IPointerExitHandler,
-                   ui_detail::Tracked {
+                   protected ui_detail::Tracked {
  public:
   bool interactable = true;
   Transition transition = Transition::ColorTint;

@@ -29,7 +29,7 @@ void Slider::set(float v, bool notify) {
   bool changed = nv != value_;
   value_ = nv;
   updateVisuals();
-  if (changed && notify) onValueChanged.invoke(value_);
+  if (changed && notify) onValueChanged.raise(value_);
 }
 
 void Slider::setValue(float v) { set(v, true); }

@@ -2,7 +2,7 @@
 // A value between minValue and maxValue set by pressing or dragging along the slider; the fill rect
 // stretches to the value and the handle sits at it.
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiEvent.h"
+#include "engine/core/Event.h"
 
 namespace engine {
 
@@ -17,7 +17,7 @@ class Slider final : public Selectable, public IDragHandler, public IInitializeP
   float minValue = 0.f;
   float maxValue = 1.f;
   bool wholeNumbers = false;  // values snap to integers
-  UiEvent<float> onValueChanged;
+  Event<float> onValueChanged;
 
   float value() const { return value_; }
   void setValue(float v);              // clamps (and rounds); raises onValueChanged when it changes
