@@ -155,6 +155,7 @@ void buildDemoUi(Scene&) {
   fxRect->stretchToParent();
   auto* fx = fxRect->gameObject().addComponent<UiParticleEmitter>();
   fx->particleSize = {96.f, 96.f};
+  fx->sprite = Icons::get(IconKind::Coin);
 
   ctl->counter = counter;
   ctl->play = play;

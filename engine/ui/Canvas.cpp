@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/core/Fields.h"
+#include "engine/ui/UiFields.h"
+
 
 #include <nlohmann/json.hpp>
 
@@ -49,12 +50,18 @@ float Canvas::rootScaleFactor(Vec2 screen) {
   return k > 1e-6f ? k : 1e-6f;
 }
 
+Vec2 Canvas::rootSize(Vec2 screen, float scale) {
+  CanvasScaler* scaler = gameObject().getComponent<CanvasScaler>();
+  return scaler && scaler->enabled() ? scaler->canvasSize(screen, scale) : screen / scale;
+}
+
 float Canvas::effectiveScaleFactor() { return rootCanvas()->rootScaleFactor(ui_detail::screenSize()); }
 
 void Canvas::describe(Fields& f) {
   Behaviour::describe(f);
   f.field("sortingOrder", &Canvas::sortingOrder);
   f.field("overrideSorting", &Canvas::overrideSorting);
+  f.field("scaleFactor", &Canvas::scaleFactor);
 }
 
 float CanvasScaler::computeScaleFactor(Vec2 screen) const {
@@ -75,10 +82,20 @@ float CanvasScaler::computeScaleFactor(Vec2 screen) const {
   return 1.f;
 }
 
+Vec2 CanvasScaler::canvasSize(Vec2 screen, float scale) const {
+  Vec2 size = screen / scale;
+  if (maxAspect > 0.f && std::isfinite(maxAspect) && size.x > size.y * maxAspect) size.x = size.y * maxAspect;
+  return size;
+}
+
 void CanvasScaler::describe(Fields& f) {
   Behaviour::describe(f);
-  f.field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+  f.field("uiScaleMode", &CanvasScaler::uiScaleMode);
   f.field("referenceResolution", &CanvasScaler::referenceResolution, "px");
+  f.field("screenMatchMode", &CanvasScaler::screenMatchMode);
+  f.field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+  f.field("maxAspect", &CanvasScaler::maxAspect);
+  f.field("scaleFactor", &CanvasScaler::scaleFactor);
 }
 
 void CanvasGroup::describe(Fields& f) {
@@ -86,6 +103,7 @@ void CanvasGroup::describe(Fields& f) {
   f.field("alpha", &CanvasGroup::alpha);
   f.field("interactable", &CanvasGroup::interactable);
   f.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+  f.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
 
 GroupState groupStateOf(RectTransform& rt) {

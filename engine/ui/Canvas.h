@@ -22,8 +22,10 @@ class Canvas final : public Behaviour, protected ui_detail::Tracked {
   bool sortsOnItsOwn() { return overrideSorting || isRootCanvas(); }
   // Pixels per canvas unit for this canvas' tree (its root's scaler or scaleFactor).
   float effectiveScaleFactor();
-  // Pixels per canvas unit of a root canvas for a given screen.
+  // Pixels per canvas unit of a root canvas for a given screen, and its size in canvas units (the
+  // screen, or a centred part of it when the scaler limits the aspect).
   float rootScaleFactor(Vec2 screen);
+  Vec2 rootSize(Vec2 screen, float scale);
 
   // Active and enabled canvases of the current engine (none without one) or of `engine`, in the
   // order they were enabled.

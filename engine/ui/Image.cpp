@@ -1,13 +1,13 @@
 #include "engine/ui/Image.h"
 
-#include "engine/core/Fields.h"
+#include "engine/ui/UiFields.h"
+
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ui/UiJson.h"
 
 namespace engine {
 
@@ -209,9 +209,15 @@ float Image::layoutPreferredHeight() {
 
 void Image::describe(Fields& f) {
   Graphic::describe(f);
-  f.field("fillAmount", &Image::fillAmount);
+  f.field("sprite", &Image::sprite);
   f.field("type", &Image::type);
+  f.field("fillMethod", &Image::fillMethod);
+  f.field("fillOrigin", &Image::fillOrigin);
+  f.field("fillClockwise", &Image::fillClockwise);
+  f.field("fillAmount", &Image::fillAmount);
+  f.field("fillCenter", &Image::fillCenter);
   f.field("preserveAspect", &Image::preserveAspect);
+  f.field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier);
 }
 
 }  // namespace engine

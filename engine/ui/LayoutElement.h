@@ -39,6 +39,8 @@ class LayoutElement final : public Behaviour, public ILayoutElement, protected u
   float layoutFlexibleHeight() override { return flexibleHeight; }
   int layoutPriority() override { return priority; }
 
+  static void describe(Fields& f);
+
  protected:
   void awake() override { RectTransform::ensure(gameObject()); }
 };

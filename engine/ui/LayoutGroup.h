@@ -2,6 +2,7 @@
 // Layout groups place (and optionally size) their active children every frame: in a row, in a
 // column, or in a grid. Children are anchored to the group's top-left; a LayoutElement with
 // ignoreLayout opts out. A group reports its own min/preferred/flexible sizes so groups nest.
+#include "engine/core/Enums.h"
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -29,6 +30,8 @@ class LayoutGroup : public Behaviour, public ILayoutElement, protected ui_detail
   }
   virtual void arrangeAxis(int axis) = 0;
 
+  static void describe(Fields& f);
+
   // Active children that take part in layout, in sibling order.
   std::vector<RectTransform*> layoutChildren();
 
@@ -52,6 +55,8 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   bool reverseArrangement = false;    // last child first
 
   void arrangeAxis(int axis) override;
+
+  static void describe(Fields& f);
 
   float layoutMinWidth() override { return totals(0).min; }
   float layoutPreferredWidth() override { return totals(0).preferred; }
@@ -98,6 +103,8 @@ class GridLayoutGroup final : public LayoutGroup {
 
   void arrangeAxis(int axis) override;
 
+  static void describe(Fields& f);
+
   float layoutMinWidth() override;
   float layoutPreferredWidth() override;
   float layoutMinHeight() override;
@@ -116,8 +123,21 @@ class ContentSizeFitter final : public Behaviour, protected ui_detail::Tracked {
   // Resizes (width first, so wrapped content measures its height at the final width).
   void fit();
 
+  static void describe(Fields& f);
+
  protected:
   void awake() override { RectTransform::ensure(gameObject()); }
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::GridCorner, {engine::GridCorner::UpperLeft, "UpperLeft"},
+                  {engine::GridCorner::UpperRight, "UpperRight"}, {engine::GridCorner::LowerLeft, "LowerLeft"},
+                  {engine::GridCorner::LowerRight, "LowerRight"})
+ENGINE_ENUM_NAMES(engine::GridAxis, {engine::GridAxis::Horizontal, "Horizontal"},
+                  {engine::GridAxis::Vertical, "Vertical"})
+ENGINE_ENUM_NAMES(engine::GridConstraint, {engine::GridConstraint::Flexible, "Flexible"},
+                  {engine::GridConstraint::FixedColumnCount, "FixedColumnCount"},
+                  {engine::GridConstraint::FixedRowCount, "FixedRowCount"})
+ENGINE_ENUM_NAMES(engine::FitMode, {engine::FitMode::Unconstrained, "Unconstrained"},
+                  {engine::FitMode::MinSize, "MinSize"}, {engine::FitMode::PreferredSize, "PreferredSize"})

@@ -24,6 +24,8 @@ class Mask final : public UiClipper {
  public:
   bool showMaskGraphic = true;
   bool showsOwnGraphic() const override { return showMaskGraphic; }
+
+  static void describe(Fields& f);
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
-#include "engine/core/Fields.h"
+#include "engine/ui/UiFields.h"
+
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,6 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Mask.h"
-#include "engine/ui/UiJson.h"
 
 namespace engine {
 
@@ -168,11 +168,12 @@ void RectTransform::applyLocalMatrix(const Affine2& parentWorld) {
 void RectTransform::layoutAsRoot() {
   Vec2 screen = ui_detail::screenSize();
   if (Canvas* c = satellites().canvas) {
-    // A root canvas covers the screen; its Transform carries the canvas scale like an overlay canvas.
+    // A root canvas covers the screen (or a centred column of it); its Transform carries the canvas
+    // scale like an overlay canvas.
     float k = c->rootScaleFactor(screen);
     anchorMin = anchorMax = pivot = Vec2(0.5f);
     anchoredPosition = Vec2(0.f);
-    sizeDelta = screen / k;
+    sizeDelta = c->rootSize(screen, k);
     rect_ = {-sizeDelta.x * 0.5f, -sizeDelta.y * 0.5f, sizeDelta.x, sizeDelta.y};
     Vec3 wantPos{screen.x * 0.5f, screen.y * 0.5f, 0.f};
     if (transform().localPosition() != wantPos) transform().setLocalPosition(wantPos);
@@ -302,14 +303,30 @@ void RectTransform::setAsLastSibling() { transform().setAsLastSibling(); }
 void RectTransform::setAsFirstSibling() { transform().setAsFirstSibling(); }
 void RectTransform::setSiblingIndex(int index) { transform().setSiblingIndex(index); }
 
+void RectTransform::setPivotKeepingOffsets(Vec2 p) {
+  pivot = p;
+  if (authoredOffsets_ & 1) setOffsetMin(authoredOffsetMin_);
+  if (authoredOffsets_ & 2) setOffsetMax(authoredOffsetMax_);
+}
+
 void RectTransform::describe(Fields& f) {
   Component::describe(f);
   f.field("anchorMin", &RectTransform::anchorMin);
   f.field("anchorMax", &RectTransform::anchorMax);
-  f.field("pivot", &RectTransform::pivot);
+  f.property<RectTransform>("pivot", [](const RectTransform& r) { return r.pivot; }, &RectTransform::setPivotKeepingOffsets);
   f.field("anchoredPosition", &RectTransform::anchoredPosition, "px");
   f.field("sizeDelta", &RectTransform::sizeDelta, "px");
-  f.computed<RectTransform>("rect", [](const RectTransform& r) { return uijson::rect(r.rect_); });
+  f.property<RectTransform>("offsetMin", &RectTransform::offsetMin, [](RectTransform& r, Vec2 v) {
+    r.authoredOffsetMin_ = v;
+    r.authoredOffsets_ |= 1;
+    r.setOffsetMin(v);
+  }, "px");
+  f.property<RectTransform>("offsetMax", &RectTransform::offsetMax, [](RectTransform& r, Vec2 v) {
+    r.authoredOffsetMax_ = v;
+    r.authoredOffsets_ |= 2;
+    r.setOffsetMax(v);
+  }, "px");
+  f.observe<RectTransform>("rect", [](const RectTransform& r) { return r.rect_; }, "px");
 }
 
 }  // namespace engine

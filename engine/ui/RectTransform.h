@@ -7,6 +7,7 @@
 //
 // Units: canvas units (the reference resolution's pixels) in UI space, which is y-up with the origin
 // at the parent's pivot; screen rectangles are pixels with the origin at the top left.
+#include "engine/core/Enums.h"
 #include <array>
 #include <cstdint>
 #include <string>
@@ -113,6 +114,8 @@ class RectTransform final : public Component, protected ui_detail::Tracked {
   Canvas* rootCanvas();  // the outermost one
 
   static void describe(Fields& f);
+  // Sets the pivot; offsets authored in data stay where they were (so data may give both in any order).
+  void setPivotKeepingOffsets(Vec2 pivot);
 
   // Layout plumbing (UiSystem, layout groups, fitters).
   struct Satellites {
@@ -155,6 +158,9 @@ class RectTransform final : public Component, protected ui_detail::Tracked {
   void applyLocalMatrix(const Affine2& parentWorld);
 
   bool implicit_ = false;  // added by ensure(), not by the game
+  int authoredOffsets_ = 0;  // bit 0: offsetMin, bit 1: offsetMax came from data
+  Vec2 authoredOffsetMin_{0, 0};
+  Vec2 authoredOffsetMax_{0, 0};
   Rect rect_{};
   Affine2 world_{};
   Vec2 synced_{0, 0};
@@ -167,3 +173,8 @@ class RectTransform final : public Component, protected ui_detail::Tracked {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::RectAxis, {engine::RectAxis::Horizontal, "Horizontal"},
+                  {engine::RectAxis::Vertical, "Vertical"})
+ENGINE_ENUM_NAMES(engine::RectEdge, {engine::RectEdge::Left, "Left"}, {engine::RectEdge::Right, "Right"},
+                  {engine::RectEdge::Top, "Top"}, {engine::RectEdge::Bottom, "Bottom"})

@@ -1,6 +1,7 @@
 #include "engine/ui/ScrollRect.h"
 
-#include "engine/core/Fields.h"
+#include "engine/ui/UiFields.h"
+
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +10,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Scrollbar.h"
-#include "engine/ui/UiJson.h"
 
 namespace engine {
 
@@ -231,8 +231,16 @@ void ScrollRect::onDestroy() {
 
 void ScrollRect::describe(Fields& f) {
   Behaviour::describe(f);
+  f.field("content", &ScrollRect::content);
+  f.field("viewport", &ScrollRect::viewport);
   f.field("horizontal", &ScrollRect::horizontal);
   f.field("vertical", &ScrollRect::vertical);
+  f.field("movementType", &ScrollRect::movementType);
+  f.field("elasticity", &ScrollRect::elasticity, "s");
+  f.field("inertia", &ScrollRect::inertia);
+  f.field("decelerationRate", &ScrollRect::decelerationRate);
+  f.field("horizontalScrollbar", &ScrollRect::horizontalScrollbar);
+  f.field("verticalScrollbar", &ScrollRect::verticalScrollbar);
   f.field("velocity", &ScrollRect::velocity, "px/s");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Drags its content inside a viewport, horizontally and/or vertically (each switchable), with
 // inertia after release and an elastic (or clamped) edge. Put a RectMask2D on the viewport to clip.
+#include "engine/core/Enums.h"
 #include "engine/core/Behaviour.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
@@ -79,3 +80,6 @@ class ScrollRect final : public Behaviour,
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::MovementType, {engine::MovementType::Unrestricted, "Unrestricted"},
+                  {engine::MovementType::Elastic, "Elastic"}, {engine::MovementType::Clamped, "Clamped"})

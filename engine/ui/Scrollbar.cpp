@@ -1,6 +1,7 @@
 #include "engine/ui/Scrollbar.h"
 
-#include "engine/core/Fields.h"
+#include "engine/ui/UiFields.h"
+
 
 #include <nlohmann/json.hpp>
 
@@ -96,6 +97,9 @@ void Scrollbar::onDrag(PointerEventData& e) {
 
 void Scrollbar::describe(Fields& f) {
   Selectable::describe(f);
+  f.field("handleRect", &Scrollbar::handleRect);
+  f.field("direction", &Scrollbar::direction);
+  f.field("numberOfSteps", &Scrollbar::numberOfSteps);
   f.property("value", &Scrollbar::value, &Scrollbar::setValue);
   f.property("size", &Scrollbar::size, &Scrollbar::setSize);
 }

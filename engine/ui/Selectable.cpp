@@ -1,6 +1,7 @@
 #include "engine/ui/Selectable.h"
 
-#include "engine/core/Fields.h"
+#include "engine/ui/UiFields.h"
+
 
 #include <nlohmann/json.hpp>
 
@@ -93,6 +94,9 @@ void Selectable::onPointerExit(PointerEventData&) {
 void Selectable::describe(Fields& f) {
   Behaviour::describe(f);
   f.field("interactable", &Selectable::interactable);
+  f.field("transition", &Selectable::transition);
+  f.field("colors", &Selectable::colors);
+  f.field("targetGraphic", &Selectable::targetGraphic);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Base of interactive widgets: interactable (combined with the canvas groups above), and a colour
 // tint transition between normal, highlighted, pressed and disabled on a target graphic. The tint
 // fades in real time, so menus work while the game is paused (time scale 0).
+#include "engine/core/Enums.h"
 #include "engine/core/Behaviour.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
@@ -64,3 +65,9 @@ class Selectable : public Behaviour,
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::SelectionState, {engine::SelectionState::Normal, "Normal"},
+                  {engine::SelectionState::Highlighted, "Highlighted"},
+                  {engine::SelectionState::Pressed, "Pressed"}, {engine::SelectionState::Disabled, "Disabled"})
+ENGINE_ENUM_NAMES(engine::Transition, {engine::Transition::None, "None"},
+                  {engine::Transition::ColorTint, "ColorTint"})

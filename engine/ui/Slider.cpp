@@ -1,6 +1,7 @@
 #include "engine/ui/Slider.h"
 
-#include "engine/core/Fields.h"
+#include "engine/ui/UiFields.h"
+
 
 #include <nlohmann/json.hpp>
 
@@ -100,9 +101,13 @@ void Slider::onDrag(PointerEventData& e) {
 
 void Slider::describe(Fields& f) {
   Selectable::describe(f);
-  f.property("value", &Slider::value, &Slider::setValue);
+  f.field("fillRect", &Slider::fillRect);
+  f.field("handleRect", &Slider::handleRect);
+  f.field("direction", &Slider::direction);
   f.field("minValue", &Slider::minValue);
   f.field("maxValue", &Slider::maxValue);
+  f.field("wholeNumbers", &Slider::wholeNumbers);
+  f.property("value", &Slider::value, &Slider::setValue);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // A value between minValue and maxValue set by pressing or dragging along the slider; the fill rect
 // stretches to the value and the handle sits at it.
+#include "engine/core/Enums.h"
 #include "engine/ui/Selectable.h"
 #include "engine/core/Event.h"
 
@@ -44,3 +45,8 @@ class Slider final : public Selectable, public IDragHandler, public IInitializeP
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::SliderDirection, {engine::SliderDirection::LeftToRight, "LeftToRight"},
+                  {engine::SliderDirection::RightToLeft, "RightToLeft"},
+                  {engine::SliderDirection::BottomToTop, "BottomToTop"},
+                  {engine::SliderDirection::TopToBottom, "TopToBottom"})

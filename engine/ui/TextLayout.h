@@ -2,6 +2,7 @@
 // Lays text out in a rect: UTF-8 decoding, word wrapping (long words break between characters),
 // explicit newlines, nine alignments, line spacing and vertical truncation. Pure measuring: no
 // atlas, no renderer.
+#include "engine/core/Enums.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,3 +57,14 @@ float measureLongestWord(Font& font, std::string_view text, float fontSize);
 float measureTextHeight(Font& font, std::string_view text, float fontSize, float lineSpacing, float wrapWidth);
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::TextAnchor, {engine::TextAnchor::UpperLeft, "UpperLeft"},
+                  {engine::TextAnchor::UpperCenter, "UpperCenter"}, {engine::TextAnchor::UpperRight, "UpperRight"},
+                  {engine::TextAnchor::MiddleLeft, "MiddleLeft"},
+                  {engine::TextAnchor::MiddleCenter, "MiddleCenter"},
+                  {engine::TextAnchor::MiddleRight, "MiddleRight"}, {engine::TextAnchor::LowerLeft, "LowerLeft"},
+                  {engine::TextAnchor::LowerCenter, "LowerCenter"}, {engine::TextAnchor::LowerRight, "LowerRight"})
+ENGINE_ENUM_NAMES(engine::HorizontalWrapMode, {engine::HorizontalWrapMode::Wrap, "Wrap"},
+                  {engine::HorizontalWrapMode::Overflow, "Overflow"})
+ENGINE_ENUM_NAMES(engine::VerticalWrapMode, {engine::VerticalWrapMode::Truncate, "Truncate"},
+                  {engine::VerticalWrapMode::Overflow, "Overflow"})
