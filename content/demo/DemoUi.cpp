@@ -97,7 +97,7 @@ Button* bigButton(RectTransform& row, const char* name, const char* text, const 
 }  // namespace
 
 void buildDemoUi(Scene&) {
-  Canvas* canvas = ui::createCanvas("Canvas", 0, 0.5f);
+  Canvas* canvas = ui::createCanvas("Canvas");
   RectTransform* root = RectTransform::of(canvas->gameObject());
   auto* ctl = canvas->gameObject().addComponent<DemoUiController>();
 

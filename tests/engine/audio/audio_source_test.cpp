@@ -397,5 +397,23 @@ TEST(AudioWorld, EachEngineHearsOnlyItsOwnListenersAndSystem) {
   EXPECT_FALSE(AudioListener::pause());
 }
 
+TEST(AudioSourceFields, ReadsEverySettingFromData) {
+  Engine engine;
+  auto* s = GameObject::create("speaker")->addComponent<AudioSource>();
+  std::vector<std::string> errors;
+  FieldReadContext ctx;
+  componentTypeOf<AudioSource>().read(*s, 
+                    {{"volume", 0.5}, {"pitch", 1.5}, {"loop", true}, {"playOnAwake", false}, {"mute", true},
+                     {"ignoreListenerPause", true}, {"spatialBlend", 1}, {"minDistance", 2}, {"maxDistance", 40},
+                     {"rolloffMode", "Linear"}, {"dopplerLevel", 0}, {"clip", "no such clip"}},
+                    ctx, errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("no such clip"), std::string::npos) << errors[0];
+  EXPECT_EQ(s->rolloffMode, AudioRolloffMode::Linear);
+  EXPECT_EQ(s->maxDistance, 40.f);
+  EXPECT_TRUE(s->ignoreListenerPause);
+  EXPECT_EQ(componentTypeOf<AudioSource>().toJson(s)["rolloffMode"], "Linear");
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, AudioState, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Silent" : "NullDevice"; });
