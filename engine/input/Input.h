@@ -2,12 +2,12 @@
 // Input state for the current frame of the current engine (each engine holds its own): the pointer
 // (mouse, or the first touch: mouse = touch), touches, keys by SDL key name, and a gamepad. Window events and scripted input (automation, tests) are
 // queued and applied at the frame's input phase by InputSystem, so both behave alike.
-#include "engine/core/Enums.h"
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Enums.h"
 #include "engine/core/Math.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 // portrait layout matches the width on screens taller than the reference and the height on wider
 // ones. maxAspect keeps a portrait menu a centred column on landscape screens instead of spreading
 // stretched panels over the whole width.
-#include "engine/core/Enums.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Enums.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

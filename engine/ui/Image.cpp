@@ -2,12 +2,8 @@
 
 #include "engine/ui/UiFields.h"
 
-
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
-
 
 namespace engine {
 

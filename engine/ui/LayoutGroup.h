@@ -2,10 +2,10 @@
 // Layout groups place (and optionally size) their active children every frame: in a row, in a
 // column, or in a grid. Children are anchored to the group's top-left; a LayoutElement with
 // ignoreLayout opts out. A group reports its own min/preferred/flexible sizes so groups nest.
-#include "engine/core/Enums.h"
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Enums.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLayout.h"

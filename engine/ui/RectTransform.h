@@ -7,13 +7,13 @@
 //
 // Units: canvas units (the reference resolution's pixels) in UI space, which is y-up with the origin
 // at the parent's pivot; screen rectangles are pixels with the origin at the top left.
-#include "engine/core/Enums.h"
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Enums.h"
 #include "engine/ui/UiMath.h"
 #include "engine/ui/UiWorld.h"
 

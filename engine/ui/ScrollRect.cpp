@@ -2,9 +2,6 @@
 
 #include "engine/ui/UiFields.h"
 
-
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 
 #include "engine/core/GameObject.h"

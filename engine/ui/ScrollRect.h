@@ -1,11 +1,11 @@
 #pragma once
 // Drags its content inside a viewport, horizontally and/or vertically (each switchable), with
 // inertia after release and an elastic (or clamped) edge. Put a RectMask2D on the viewport to clip.
-#include "engine/core/Enums.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Enums.h"
+#include "engine/core/Event.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/Event.h"
 
 namespace engine {
 

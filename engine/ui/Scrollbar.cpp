@@ -2,9 +2,6 @@
 
 #include "engine/ui/UiFields.h"
 
-
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 
 namespace engine {

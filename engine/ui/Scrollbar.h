@@ -1,9 +1,9 @@
 #pragma once
 // A scroll position 0..1 with a handle whose length is `size` of the track; drag the handle or press
 // the track. A ScrollRect drives it and follows it.
+#include "engine/core/Event.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
-#include "engine/core/Event.h"
 
 namespace engine {
 

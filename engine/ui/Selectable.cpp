@@ -2,9 +2,6 @@
 
 #include "engine/ui/UiFields.h"
 
-
-#include <nlohmann/json.hpp>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/CanvasGroup.h"

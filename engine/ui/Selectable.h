@@ -2,8 +2,8 @@
 // Base of interactive widgets: interactable (combined with the canvas groups above), and a colour
 // tint transition between normal, highlighted, pressed and disabled on a target graphic. The tint
 // fades in real time, so menus work while the game is paused (time scale 0).
-#include "engine/core/Enums.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Enums.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 

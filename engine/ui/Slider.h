@@ -2,8 +2,8 @@
 // A value between minValue and maxValue set by pressing or dragging along the slider; the fill rect
 // stretches to the value and the handle sits at it.
 #include "engine/core/Enums.h"
-#include "engine/ui/Selectable.h"
 #include "engine/core/Event.h"
+#include "engine/ui/Selectable.h"
 
 namespace engine {
 

@@ -2,12 +2,12 @@
 // Lays text out in a rect: UTF-8 decoding, word wrapping (long words break between characters),
 // explicit newlines, nine alignments, line spacing and vertical truncation. Pure measuring: no
 // atlas, no renderer.
-#include "engine/core/Enums.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Enums.h"
 #include "engine/core/Math.h"
 
 namespace engine {
