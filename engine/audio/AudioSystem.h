@@ -63,7 +63,7 @@ class AudioSystem final : public EngineSystem {
     bool oneShot = false;
     bool loop = false;
     bool paused = false;      // by the source
-    bool held = false;        // by AudioListener::pause
+    bool held = false;        // by the listener pause (AudioWorld)
     float volumeScale = 1.f;  // one-shot scale
     double playhead = 0;      // s into the clip
     std::uint64_t startSerial = 0;  // order of starts, for stealing the oldest one-shot
