@@ -35,9 +35,9 @@ class DemoUiController final : public Behaviour {
   UiParticleEmitter* fx = nullptr;
 
   void hook() {
-    play->onClick.addListener(this, &DemoUiController::onPlay);
-    shop->onClick.addListener(this, &DemoUiController::onShop);
-    settings->onClick.addListener(this, &DemoUiController::onSettings);
+    play->onClick.add(this, &DemoUiController::onPlay);
+    shop->onClick.add(this, &DemoUiController::onShop);
+    settings->onClick.add(this, &DemoUiController::onSettings);
   }
 
   static void describe(Fields& f) {
@@ -97,7 +97,7 @@ Button* bigButton(RectTransform& row, const char* name, const char* text, const 
 }  // namespace
 
 void buildDemoUi(Scene&) {
-  Canvas* canvas = ui::createCanvas("Canvas", 0, 0.5f);
+  Canvas* canvas = ui::createCanvas("Canvas");
   RectTransform* root = RectTransform::of(canvas->gameObject());
   auto* ctl = canvas->gameObject().addComponent<DemoUiController>();
 
@@ -155,6 +155,7 @@ void buildDemoUi(Scene&) {
   fxRect->stretchToParent();
   auto* fx = fxRect->gameObject().addComponent<UiParticleEmitter>();
   fx->particleSize = {96.f, 96.f};
+  fx->sprite = Icons::get(IconKind::Coin);
 
   ctl->counter = counter;
   ctl->play = play;

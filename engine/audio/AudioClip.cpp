@@ -18,7 +18,7 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRat
 
 AudioClip::~AudioClip() {
   // The device copy must go with the clip, or a later clip at the same address would reuse it.
-  if (AudioSystem* system = AudioSystem::current()) system->releaseClip(this);
+  AudioSystem::releaseClipEverywhere(this);
 }
 
 float AudioClip::length() const { return static_cast<float>(samples_.size()) / static_cast<float>(sampleRate_); }

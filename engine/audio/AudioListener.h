@@ -1,7 +1,7 @@
 #pragma once
 // The ears of the scene: 3D sources are heard from this component's transform. With several
 // enabled listeners the most recently enabled one is used; with none, sources are heard from the
-// world origin.
+// world origin. Listeners, the master volume and the pause belong to the engine (AudioWorld).
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -13,10 +13,16 @@ class AudioListener final : public Component {
  public:
   ~AudioListener() override;
 
-  static inline float volume = 1.f;  // master volume 0..1 of everything heard
-  static inline bool pause = false;  // holds every source except those with ignoreListenerPause
+  // Of the current engine: the master volume 0..1 of everything heard, and the pause that holds
+  // every source except those with ignoreListenerPause.
+  static float volume();
+  static void setVolume(float volume);
+  static bool pause();
+  static void setPause(bool pause);
 
+  // The listener heard in the current engine (or in `engine`); nullptr when none is enabled.
   static AudioListener* active();
+  static AudioListener* active(Engine& engine);
 
   static void describe(Fields& f);
 

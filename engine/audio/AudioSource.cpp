@@ -11,11 +11,11 @@
 namespace engine {
 
 AudioSource::~AudioSource() {
-  if (AudioSystem* system = AudioSystem::current()) system->stopVoices(*this);
+  if (AudioSystem* system = AudioSystem::of(engine())) system->stopVoices(*this);
 }
 
 void AudioSource::play() {
-  AudioSystem* system = AudioSystem::current();
+  AudioSystem* system = AudioSystem::of(engine());
   if (!isActiveAndEnabled()) {
     log::warn("AudioSource on '{}': cannot play while disabled", name());
     return;
@@ -37,19 +37,19 @@ void AudioSource::play() {
 }
 
 void AudioSource::stop() {
-  if (AudioSystem* system = AudioSystem::current()) system->stopVoices(*this);
+  if (AudioSystem* system = AudioSystem::of(engine())) system->stopVoices(*this);
 }
 
 void AudioSource::pause() {
-  if (AudioSystem* system = AudioSystem::current()) system->setPaused(*this, true);
+  if (AudioSystem* system = AudioSystem::of(engine())) system->setPaused(*this, true);
 }
 
 void AudioSource::unPause() {
-  if (AudioSystem* system = AudioSystem::current()) system->setPaused(*this, false);
+  if (AudioSystem* system = AudioSystem::of(engine())) system->setPaused(*this, false);
 }
 
 void AudioSource::playOneShot(std::shared_ptr<AudioClip> shot, float volumeScale) {
-  AudioSystem* system = AudioSystem::current();
+  AudioSystem* system = AudioSystem::of(engine());
   if (!isActiveAndEnabled()) {
     log::warn("AudioSource on '{}': cannot play a one-shot while disabled", name());
     return;
@@ -66,28 +66,28 @@ void AudioSource::playOneShot(std::shared_ptr<AudioClip> shot, float volumeScale
 }
 
 bool AudioSource::isPlaying() const {
-  const AudioSystem* system = AudioSystem::current();
+  const AudioSystem* system = AudioSystem::of(engine());
   return system && system->anyPlaying(*this);
 }
 
 bool AudioSource::isPaused() const {
-  const AudioSystem* system = AudioSystem::current();
+  const AudioSystem* system = AudioSystem::of(engine());
   return system && system->anyPaused(*this);
 }
 
 float AudioSource::time() const {
-  const AudioSystem* system = AudioSystem::current();
+  const AudioSystem* system = AudioSystem::of(engine());
   const AudioSystem::Voice* v = system ? system->mainVoice(*this) : nullptr;
   return v ? static_cast<float>(v->playhead) : 0.f;
 }
 
 void AudioSource::setTime(float seconds) {
-  if (AudioSystem* system = AudioSystem::current()) system->seek(*this, seconds);
+  if (AudioSystem* system = AudioSystem::of(engine())) system->seek(*this, seconds);
 }
 
 void AudioSource::onEnable() {
   if (!playOnAwake || !clip) return;
-  if (AudioSystem* system = AudioSystem::current()) system->startVoice(*this, clip, false, 1.f);
+  if (AudioSystem* system = AudioSystem::of(engine())) system->startVoice(*this, clip, false, 1.f);
 }
 
 void AudioSource::onDisable() { stop(); }
@@ -102,17 +102,15 @@ void AudioSource::describe(Fields& f) {
   f.field("loop", &AudioSource::loop);
   f.field("mute", &AudioSource::mute);
   f.field("playOnAwake", &AudioSource::playOnAwake);
+  f.field("ignoreListenerPause", &AudioSource::ignoreListenerPause);
   f.field("spatialBlend", &AudioSource::spatialBlend);
+  f.field("minDistance", &AudioSource::minDistance, "m");
+  f.field("maxDistance", &AudioSource::maxDistance, "m");
+  f.field("rolloffMode", &AudioSource::rolloffMode);
+  f.field("dopplerLevel", &AudioSource::dopplerLevel);
   f.observe("isPlaying", &AudioSource::isPlaying);
+  f.observe("isPaused", &AudioSource::isPaused);
   f.observe("time", &AudioSource::time, "s");
-}
-
-const char* toString(AudioRolloffMode mode) {
-  switch (mode) {
-    case AudioRolloffMode::Logarithmic: return "Logarithmic";
-    case AudioRolloffMode::Linear: return "Linear";
-  }
-  return "Logarithmic";
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/core/Enums.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -28,7 +29,7 @@ class AudioSource final : public Component {
   bool loop = false;
   bool playOnAwake = true;          // play the clip whenever the source becomes enabled (if it has one)
   bool mute = false;                // keeps playing, inaudible
-  bool ignoreListenerPause = false; // keeps playing while AudioListener::pause is set (pause-menu UI)
+  bool ignoreListenerPause = false; // keeps playing while the listener pause is set (pause-menu UI)
   float spatialBlend = 0.f;         // 0: 2D (no panning, no attenuation) .. 1: fully 3D
   float minDistance = 1.f;          // m within which a 3D source plays at full volume
   float maxDistance = 500.f;        // m where attenuation ends (linear: silent)
@@ -77,6 +78,7 @@ class AudioSource final : public Component {
   std::uint64_t computedFrame_ = 0;
 };
 
-const char* toString(AudioRolloffMode mode);
-
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::AudioRolloffMode, {engine::AudioRolloffMode::Logarithmic, "Logarithmic"},
+                  {engine::AudioRolloffMode::Linear, "Linear"})

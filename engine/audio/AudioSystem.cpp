@@ -10,6 +10,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -19,7 +20,11 @@ namespace engine {
 
 namespace {
 
-AudioSystem* g_current = nullptr;
+// Every live system of every engine: a clip shared between engines leaves each device.
+std::vector<AudioSystem*>& liveSystems() {
+  static std::vector<AudioSystem*> systems;
+  return systems;
+}
 
 constexpr float kMinPitch = 0.01f;
 constexpr float kMaxPitch = 8.f;
@@ -39,22 +44,32 @@ float attenuation(const AudioSource& s, float distance) {
 
 }  // namespace
 
-AudioSystem::AudioSystem(bool silent) : voices_(kVoiceCount) {
-  previous_ = g_current;
-  g_current = this;
+AudioSystem::AudioSystem(bool silent)
+    : voices_(kVoiceCount), engine_(&Engine::current()), world_(&AudioWorld::of(*engine_)) {
+  world_->systems.push_back(this);
+  liveSystems().push_back(this);
   if (!silent) openDevice();
-  engine_ = &Engine::current();
   engine_->addSystem(this);
 }
 
 AudioSystem::~AudioSystem() {
   stopAll();
   closeDevice();
-  if (engine_ && Engine::exists() && &Engine::current() == engine_) engine_->removeSystem(this);
-  if (g_current == this) g_current = previous_;
+  engine_->removeSystem(this);
+  std::erase(world_->systems, this);
+  std::erase(liveSystems(), this);
 }
 
-AudioSystem* AudioSystem::current() { return g_current; }
+AudioSystem* AudioSystem::of(Engine& engine) {
+  const auto& systems = AudioWorld::of(engine).systems;
+  return systems.empty() ? nullptr : systems.back();
+}
+
+AudioSystem* AudioSystem::current() { return Engine::exists() ? of(Engine::current()) : nullptr; }
+
+void AudioSystem::releaseClipEverywhere(const AudioClip* clip) {
+  for (AudioSystem* s : liveSystems()) s->releaseClip(clip);
+}
 
 void AudioSystem::openDevice() {
   ALCdevice* device = alcOpenDevice(nullptr);
@@ -227,7 +242,7 @@ void AudioSystem::startVoice(AudioSource& owner, std::shared_ptr<AudioClip> clip
   v->oneShot = oneShot;
   v->loop = !oneShot && owner.loop;
   v->paused = false;
-  v->held = AudioListener::pause && !owner.ignoreListenerPause;
+  v->held = world_->pause && !owner.ignoreListenerPause;
   v->volumeScale = std::clamp(orIfNan(volumeScale, 0.f), 0.f, 1.f);
   v->playhead = 0;
   v->startSerial = ++serial_;
@@ -328,7 +343,7 @@ void AudioSystem::update(float realSeconds) {
   const float dt = std::max(realSeconds, 0.f);
   ++frameIndex_;
 
-  if (AudioListener* l = AudioListener::active()) {
+  if (AudioListener* l = AudioListener::active(*engine_)) {
     const Vec3 p = l->transform().position();
     listenerVelocity_ = hasListenerPosition_ && dt > 0 ? (p - listenerPosition_) / dt : Vec3(0, 0, 0);
     listenerPosition_ = p;
@@ -339,7 +354,7 @@ void AudioSystem::update(float realSeconds) {
     listenerRotation_ = Quat(1, 0, 0, 0);
     hasListenerPosition_ = false;
   }
-  if (device_) alListenerf(AL_GAIN, std::clamp(AudioListener::volume, 0.f, 1.f));
+  if (device_) alListenerf(AL_GAIN, std::clamp(world_->volume, 0.f, 1.f));
 
   for (Voice& v : voices_) {
     if (!v.active) continue;
@@ -352,7 +367,7 @@ void AudioSystem::update(float realSeconds) {
       v.loop = s.loop;
     }
     computeSource(s, dt);
-    v.held = AudioListener::pause && !s.ignoreListenerPause;
+    v.held = world_->pause && !s.ignoreListenerPause;
     if (!v.paused && !v.held) {
       v.playhead += static_cast<double>(dt) * s.computedPitch_;
       const double len = v.clip->length();

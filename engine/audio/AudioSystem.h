@@ -3,8 +3,8 @@
 // (after lateUpdate), and mirrored onto OpenAL sources when a device is open. Without a device
 // (silent, or the device failed to open) every voice keeps the same state, only inaudible.
 //
-// Construct it after the Engine and destroy it before: it adds itself to Engine::current() and
-// removes itself again. OpenAL honours ALSOFT_DRIVERS and ALSOFT_CONF (e.g. drivers=null in tests,
+// Construct it after the Engine and destroy it before: it adds itself to Engine::current() (and to
+// that engine's AudioWorld) and removes itself again. OpenAL honours ALSOFT_DRIVERS and ALSOFT_CONF (e.g. drivers=null in tests,
 // drivers=wave to capture the output to a file).
 #include <cstdint>
 #include <memory>
@@ -19,6 +19,7 @@ namespace engine {
 
 class AudioClip;
 class AudioSource;
+struct AudioWorld;
 
 class AudioSystem final : public EngineSystem {
  public:
@@ -31,8 +32,9 @@ class AudioSystem final : public EngineSystem {
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
-  // The most recently constructed live system, or nullptr.
+  // The most recently constructed live system of the current engine (or of `engine`), or nullptr.
   static AudioSystem* current();
+  static AudioSystem* of(Engine& engine);
 
   // No device is open (asked for, or opening failed).
   bool silent() const { return device_ == nullptr; }
@@ -46,8 +48,10 @@ class AudioSystem final : public EngineSystem {
   int activeVoiceCount() const;
   void stopAll();
 
-  // Clip side: forgets the device copy of a clip (its destructor calls this).
+  // Clip side: forgets the device copy of a clip, in this system or in every live one (the clip's
+  // destructor: clips are shared between engines).
   void releaseClip(const AudioClip* clip);
+  static void releaseClipEverywhere(const AudioClip* clip);
 
  private:
   friend class AudioSource;
@@ -59,7 +63,7 @@ class AudioSystem final : public EngineSystem {
     bool oneShot = false;
     bool loop = false;
     bool paused = false;      // by the source
-    bool held = false;        // by AudioListener::pause
+    bool held = false;        // by the listener pause (AudioWorld)
     float volumeScale = 1.f;  // one-shot scale
     double playhead = 0;      // s into the clip
     std::uint64_t startSerial = 0;  // order of starts, for stealing the oldest one-shot
@@ -100,8 +104,8 @@ class AudioSystem final : public EngineSystem {
   void* context_ = nullptr;  // ALCcontext
   std::string deviceName_;
   std::unordered_map<const AudioClip*, unsigned> buffers_;
-  Engine* engine_ = nullptr;
-  AudioSystem* previous_ = nullptr;
+  Engine* engine_;
+  AudioWorld* world_;
 };
 
 }  // namespace engine

@@ -83,10 +83,8 @@ struct State {
   }
 };
 
-State& state() {
-  static State s;
-  return s;
-}
+// Input belongs to the engine: two engines in one process never read each other's pointer or keys.
+State& state() { return Engine::current().service<State>(); }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

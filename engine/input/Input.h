@@ -1,12 +1,13 @@
 #pragma once
-// Input state for the current frame: the pointer (mouse, or the first touch: mouse = touch), touches,
-// keys by SDL key name, and a gamepad. Window events and scripted input (automation, tests) are
+// Input state for the current frame of the current engine (each engine holds its own): the pointer
+// (mouse, or the first touch: mouse = touch), touches, keys by SDL key name, and a gamepad. Window events and scripted input (automation, tests) are
 // queued and applied at the frame's input phase by InputSystem, so both behave alike.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Enums.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -68,3 +69,20 @@ class InputSystem final : public EngineSystem {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::TouchPhase, {engine::TouchPhase::Began, "Began"}, {engine::TouchPhase::Moved, "Moved"},
+                  {engine::TouchPhase::Stationary, "Stationary"}, {engine::TouchPhase::Ended, "Ended"},
+                  {engine::TouchPhase::Canceled, "Canceled"})
+ENGINE_ENUM_NAMES(engine::PointerAction, {engine::PointerAction::Down, "Down"},
+                  {engine::PointerAction::Move, "Move"}, {engine::PointerAction::Up, "Up"})
+ENGINE_ENUM_NAMES(engine::GamepadAxis, {engine::GamepadAxis::LeftX, "LeftX"},
+                  {engine::GamepadAxis::LeftY, "LeftY"}, {engine::GamepadAxis::RightX, "RightX"},
+                  {engine::GamepadAxis::RightY, "RightY"}, {engine::GamepadAxis::TriggerLeft, "TriggerLeft"},
+                  {engine::GamepadAxis::TriggerRight, "TriggerRight"})
+ENGINE_ENUM_NAMES(engine::GamepadButton, {engine::GamepadButton::A, "A"}, {engine::GamepadButton::B, "B"},
+                  {engine::GamepadButton::X, "X"}, {engine::GamepadButton::Y, "Y"},
+                  {engine::GamepadButton::Back, "Back"}, {engine::GamepadButton::Start, "Start"},
+                  {engine::GamepadButton::LeftShoulder, "LeftShoulder"},
+                  {engine::GamepadButton::RightShoulder, "RightShoulder"},
+                  {engine::GamepadButton::DpadUp, "DpadUp"}, {engine::GamepadButton::DpadDown, "DpadDown"},
+                  {engine::GamepadButton::DpadLeft, "DpadLeft"}, {engine::GamepadButton::DpadRight, "DpadRight"})

@@ -1,21 +1,22 @@
 #pragma once
 // A clickable widget: onClick fires on a press and release on it (not after a drag elsewhere) while
-// it is interactable; onPointerDownEvent / onPointerUpEvent fire on press and release.
+// it is interactable; onPointerDownEvent / onPointerUpEvent fire on press and release. They are
+// engine events, subscribed to like any other:
 //
-//   auto token = button->onClick.addListener([] { ... });
-//   button->onClick.addListener(this, &Menu::play);
-//   button->onClick.removeListener(token);
+//   auto token = button->onClick.add([] { ... });
+//   button->onClick.add(this, &Menu::play);
+//   button->onClick.remove(token);
+#include "engine/core/Event.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
 class Button final : public Selectable, public IPointerClickHandler {
   ENGINE_COMPONENT(Button)
  public:
-  UiEvent<> onClick;
-  UiEvent<> onPointerDownEvent;
-  UiEvent<> onPointerUpEvent;
+  Event<> onClick;
+  Event<> onPointerDownEvent;
+  Event<> onPointerUpEvent;
 
   // Invokes onClick as a tap would (when active and interactable).
   void press();

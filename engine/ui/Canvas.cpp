@@ -1,26 +1,22 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/core/Fields.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/ui/UiFields.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 
 namespace engine {
 
-namespace {
-std::vector<Canvas*>& registry() {
-  static std::vector<Canvas*> canvases;
-  return canvases;
+const std::vector<Canvas*>& Canvas::all() {
+  static const std::vector<Canvas*> none;
+  return Engine::exists() ? UiWorld::current().canvases : none;
 }
-}  // namespace
-
-const std::vector<Canvas*>& Canvas::all() { return registry(); }
+const std::vector<Canvas*>& Canvas::all(Engine& engine) { return UiWorld::of(engine).canvases; }
 
 void Canvas::awake() {
   // A canvas without a RectTransform gets one: the root's covers the screen.
@@ -28,11 +24,11 @@ void Canvas::awake() {
 }
 
 void Canvas::onEnable() {
-  auto& r = registry();
+  auto& r = uiWorld().canvases;
   if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
 }
 
-void Canvas::onDisable() { std::erase(registry(), this); }
+void Canvas::onDisable() { std::erase(uiWorld().canvases, this); }
 
 bool Canvas::isRootCanvas() {
   RectTransform* rt = RectTransform::of(gameObject());
@@ -51,12 +47,18 @@ float Canvas::rootScaleFactor(Vec2 screen) {
   return k > 1e-6f ? k : 1e-6f;
 }
 
+Vec2 Canvas::rootSize(Vec2 screen, float scale) {
+  CanvasScaler* scaler = gameObject().getComponent<CanvasScaler>();
+  return scaler && scaler->enabled() ? scaler->canvasSize(screen, scale) : screen / scale;
+}
+
 float Canvas::effectiveScaleFactor() { return rootCanvas()->rootScaleFactor(ui_detail::screenSize()); }
 
 void Canvas::describe(Fields& f) {
   Behaviour::describe(f);
   f.field("sortingOrder", &Canvas::sortingOrder);
   f.field("overrideSorting", &Canvas::overrideSorting);
+  f.field("scaleFactor", &Canvas::scaleFactor);
 }
 
 float CanvasScaler::computeScaleFactor(Vec2 screen) const {
@@ -77,10 +79,20 @@ float CanvasScaler::computeScaleFactor(Vec2 screen) const {
   return 1.f;
 }
 
+Vec2 CanvasScaler::canvasSize(Vec2 screen, float scale) const {
+  Vec2 size = screen / scale;
+  if (maxAspect > 0.f && std::isfinite(maxAspect) && size.x > size.y * maxAspect) size.x = size.y * maxAspect;
+  return size;
+}
+
 void CanvasScaler::describe(Fields& f) {
   Behaviour::describe(f);
-  f.field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+  f.field("uiScaleMode", &CanvasScaler::uiScaleMode);
   f.field("referenceResolution", &CanvasScaler::referenceResolution, "px");
+  f.field("screenMatchMode", &CanvasScaler::screenMatchMode);
+  f.field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+  f.field("maxAspect", &CanvasScaler::maxAspect);
+  f.field("scaleFactor", &CanvasScaler::scaleFactor);
 }
 
 void CanvasGroup::describe(Fields& f) {
@@ -88,6 +100,7 @@ void CanvasGroup::describe(Fields& f) {
   f.field("alpha", &CanvasGroup::alpha);
   f.field("interactable", &CanvasGroup::interactable);
   f.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+  f.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
 
 GroupState groupStateOf(RectTransform& rt) {

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class Canvas final : public Behaviour, ui_detail::Tracked {
+class Canvas final : public Behaviour, protected ui_detail::Tracked {
   ENGINE_COMPONENT(Canvas)
  public:
   int sortingOrder = 0;          // higher draws later (on top) and is hit first
@@ -22,11 +22,15 @@ class Canvas final : public Behaviour, ui_detail::Tracked {
   bool sortsOnItsOwn() { return overrideSorting || isRootCanvas(); }
   // Pixels per canvas unit for this canvas' tree (its root's scaler or scaleFactor).
   float effectiveScaleFactor();
-  // Pixels per canvas unit of a root canvas for a given screen.
+  // Pixels per canvas unit of a root canvas for a given screen, and its size in canvas units (the
+  // screen, or a centred part of it when the scaler limits the aspect).
   float rootScaleFactor(Vec2 screen);
+  Vec2 rootSize(Vec2 screen, float scale);
 
-  // Active and enabled canvases, in the order they were enabled.
+  // Active and enabled canvases of the current engine (none without one) or of `engine`, in the
+  // order they were enabled.
   static const std::vector<Canvas*>& all();
+  static const std::vector<Canvas*>& all(Engine& engine);
 
   static void describe(Fields& f);
 

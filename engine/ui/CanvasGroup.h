@@ -6,7 +6,7 @@
 
 namespace engine {
 
-class CanvasGroup final : public Behaviour, ui_detail::Tracked {
+class CanvasGroup final : public Behaviour, protected ui_detail::Tracked {
   ENGINE_COMPONENT(CanvasGroup)
  public:
   float alpha = 1.f;           // 0..1, multiplies every graphic below

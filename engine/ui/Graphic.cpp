@@ -1,11 +1,8 @@
 #include "engine/ui/Graphic.h"
 
-#include "engine/core/Fields.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/ui/UiFields.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/ui/UiJson.h"
 
 namespace engine {
 
@@ -22,6 +19,7 @@ void Graphic::describe(Fields& f) {
   Behaviour::describe(f);
   f.field("color", &Graphic::color);
   f.field("raycastTarget", &Graphic::raycastTarget);
+  f.observe("tint", &Graphic::tint);
 }
 
 }  // namespace engine

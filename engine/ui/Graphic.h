@@ -20,8 +20,9 @@ struct UiDrawState {
   float softness = 0.f;      // SDF units; 0: automatic
 };
 
-class Graphic : public Behaviour, ui_detail::Tracked {
+class Graphic : public Behaviour, protected ui_detail::Tracked {
  public:
+  static constexpr const char* kTypeName = "Graphic";  // named by references that need any graphic
   Color color{1, 1, 1, 1};
   bool raycastTarget = true;  // hit by raycasts (and so blocks what lies below)
   Color tint{1, 1, 1, 1};     // transition colour (Selectable), multiplied with color

@@ -9,7 +9,7 @@ namespace engine {
 std::vector<RaycastResult> GraphicRaycaster::raycast(Vec2 screen) {
   Canvas* c = gameObject().getComponent<Canvas>();
   if (!c || !isActiveAndEnabled()) return {};
-  UiFrame frame;
+  UiFrame frame(engine());
   frame.build(c->rootCanvas());
   std::vector<RaycastResult> hits = frame.raycast(screen);
   // Only this raycaster's canvas tree (a nested canvas' raycaster leaves out its parent's graphics).

@@ -10,7 +10,7 @@ namespace engine {
 
 struct RaycastResult;
 
-class GraphicRaycaster final : public Behaviour, ui_detail::Tracked {
+class GraphicRaycaster final : public Behaviour, protected ui_detail::Tracked {
   ENGINE_COMPONENT(GraphicRaycaster)
  public:
   // Hits of this raycaster's canvas tree at a screen point (pixels, top-left), topmost first.

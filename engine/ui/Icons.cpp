@@ -308,40 +308,45 @@ Sprite cellSprite(int index, float insetPx, Vec4 border = Vec4(0.f)) {
   return s;
 }
 
-constexpr std::array<const char*, static_cast<int>(IconKind::Count)> kNames = {
-    "Coin", "Lock", "Hand", "Star", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Gear", "Speaker",
-    "SpeakerOff", "Vibration", "VibrationOff", "Map", "Car", "Boost", "Magnet", "Check", "Close"};
-
 }  // namespace
 
 Sprite Icons::get(IconKind kind) {
   int i = std::clamp(static_cast<int>(kind), 0, static_cast<int>(IconKind::Count) - 1);
-  return cellSprite(i, 0.f);
+  Sprite s = cellSprite(i, 0.f);
+  s.name = name(static_cast<IconKind>(i));
+  return s;
 }
 
-Sprite Icons::roundedRect() { return cellSprite(static_cast<int>(IconKind::Count), 1.f, Vec4(33.f)); }
+Sprite Icons::roundedRect() {
+  Sprite s = cellSprite(static_cast<int>(IconKind::Count), 1.f, Vec4(33.f));
+  s.name = "RoundedRect";
+  return s;
+}
 
-Sprite Icons::circle() { return cellSprite(static_cast<int>(IconKind::Count) + 1, 1.f); }
+Sprite Icons::circle() {
+  Sprite s = cellSprite(static_cast<int>(IconKind::Count) + 1, 1.f);
+  s.name = "Circle";
+  return s;
+}
+
+bool Icons::find(std::string_view name, Sprite& out) {
+  IconKind kind;
+  if (parse(name, kind)) {
+    out = get(kind);
+  } else if (detail::equalsIgnoreCase(name, "RoundedRect")) {
+    out = roundedRect();
+  } else if (detail::equalsIgnoreCase(name, "Circle")) {
+    out = circle();
+  } else {
+    return false;
+  }
+  return true;
+}
 
 std::shared_ptr<UiTexture> Icons::atlas() { return atlasData().texture; }
 
-const char* Icons::name(IconKind kind) {
-  int i = static_cast<int>(kind);
-  return i >= 0 && i < static_cast<int>(kNames.size()) ? kNames[i] : "";
-}
+std::string_view Icons::name(IconKind kind) { return enumName(kind); }
 
-bool Icons::parse(std::string_view name, IconKind& out) {
-  for (std::size_t i = 0; i < kNames.size(); ++i) {
-    std::string_view n = kNames[i];
-    if (n.size() != name.size()) continue;
-    bool eq = true;
-    for (std::size_t k = 0; k < n.size() && eq; ++k) eq = std::tolower(static_cast<unsigned char>(n[k])) == std::tolower(static_cast<unsigned char>(name[k]));
-    if (eq) {
-      out = static_cast<IconKind>(i);
-      return true;
-    }
-  }
-  return false;
-}
+bool Icons::parse(std::string_view name, IconKind& out) { return parseEnum(name, out, true); }
 
 }  // namespace engine

@@ -1,11 +1,13 @@
 #pragma once
-// The game's vector icons, drawn procedurally from signed-distance shapes into one anti-aliased RGBA
+// A set of vector icons, drawn procedurally from signed-distance shapes into one anti-aliased RGBA
 // atlas (so icons and panels batch together). Icons are white, to be tinted by Image.color, except
 // the coin and the star, which come in gold. Also the white rounded rectangle (nine-sliced) and disc
-// that panels and round buttons are made of.
+// that panels and round buttons are made of. Each sprite carries its name ("Coin", "RoundedRect",
+// "Circle"), which is how data names it.
 #include <memory>
 #include <string_view>
 
+#include "engine/core/Enums.h"
 #include "engine/ui/UiTexture.h"
 
 namespace engine {
@@ -25,8 +27,21 @@ class Icons {
   static Sprite circle();       // white disc
   static std::shared_ptr<UiTexture> atlas();
 
-  static const char* name(IconKind kind);
+  static std::string_view name(IconKind kind);
   static bool parse(std::string_view name, IconKind& out);  // case-insensitive
+  // An icon, the rounded rectangle or the disc by name (case-insensitive); false when none.
+  static bool find(std::string_view name, Sprite& out);
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::IconKind, {engine::IconKind::Coin, "Coin"}, {engine::IconKind::Lock, "Lock"},
+                  {engine::IconKind::Hand, "Hand"}, {engine::IconKind::Star, "Star"},
+                  {engine::IconKind::ArrowLeft, "ArrowLeft"}, {engine::IconKind::ArrowRight, "ArrowRight"},
+                  {engine::IconKind::ArrowUp, "ArrowUp"}, {engine::IconKind::ArrowDown, "ArrowDown"},
+                  {engine::IconKind::Gear, "Gear"}, {engine::IconKind::Speaker, "Speaker"},
+                  {engine::IconKind::SpeakerOff, "SpeakerOff"}, {engine::IconKind::Vibration, "Vibration"},
+                  {engine::IconKind::VibrationOff, "VibrationOff"}, {engine::IconKind::Map, "Map"},
+                  {engine::IconKind::Car, "Car"}, {engine::IconKind::Boost, "Boost"},
+                  {engine::IconKind::Magnet, "Magnet"}, {engine::IconKind::Check, "Check"},
+                  {engine::IconKind::Close, "Close"})

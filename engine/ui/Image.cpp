@@ -1,13 +1,9 @@
 #include "engine/ui/Image.h"
 
-#include "engine/core/Fields.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/ui/UiFields.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include "engine/ui/UiJson.h"
 
 namespace engine {
 
@@ -209,9 +205,15 @@ float Image::layoutPreferredHeight() {
 
 void Image::describe(Fields& f) {
   Graphic::describe(f);
-  f.field("fillAmount", &Image::fillAmount);
+  f.field("sprite", &Image::sprite);
   f.field("type", &Image::type);
+  f.field("fillMethod", &Image::fillMethod);
+  f.field("fillOrigin", &Image::fillOrigin);
+  f.field("fillClockwise", &Image::fillClockwise);
+  f.field("fillAmount", &Image::fillAmount);
+  f.field("fillCenter", &Image::fillCenter);
   f.field("preserveAspect", &Image::preserveAspect);
+  f.field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier);
 }
 
 }  // namespace engine

@@ -50,3 +50,12 @@ class Image : public Graphic, public ILayoutElement {
 
 ENGINE_ENUM_NAMES(engine::ImageType, {engine::ImageType::Simple, "Simple"}, {engine::ImageType::Sliced, "Sliced"},
                   {engine::ImageType::Filled, "Filled"})
+
+ENGINE_ENUM_NAMES(engine::FillMethod, {engine::FillMethod::Horizontal, "Horizontal"},
+                  {engine::FillMethod::Vertical, "Vertical"}, {engine::FillMethod::Radial360, "Radial360"})
+ENGINE_ENUM_NAMES(engine::OriginHorizontal, {engine::OriginHorizontal::Left, "Left"},
+                  {engine::OriginHorizontal::Right, "Right"})
+ENGINE_ENUM_NAMES(engine::OriginVertical, {engine::OriginVertical::Bottom, "Bottom"},
+                  {engine::OriginVertical::Top, "Top"})
+ENGINE_ENUM_NAMES(engine::Origin360, {engine::Origin360::Bottom, "Bottom"}, {engine::Origin360::Right, "Right"},
+                  {engine::Origin360::Top, "Top"}, {engine::Origin360::Left, "Left"})

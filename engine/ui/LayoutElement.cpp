@@ -1,5 +1,7 @@
 #include "engine/ui/LayoutElement.h"
 
+#include "engine/ui/UiFields.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -48,4 +50,16 @@ bool ignoresLayout(RectTransform& rt) {
 }
 
 }  // namespace LayoutUtility
+void LayoutElement::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("ignoreLayout", &LayoutElement::ignoreLayout);
+  f.field("minWidth", &LayoutElement::minWidth, "px");
+  f.field("minHeight", &LayoutElement::minHeight, "px");
+  f.field("preferredWidth", &LayoutElement::preferredWidth, "px");
+  f.field("preferredHeight", &LayoutElement::preferredHeight, "px");
+  f.field("flexibleWidth", &LayoutElement::flexibleWidth);
+  f.field("flexibleHeight", &LayoutElement::flexibleHeight);
+  f.field("priority", &LayoutElement::priority);
+}
+
 }  // namespace engine

@@ -19,7 +19,7 @@ class ILayoutElement {
   virtual int layoutPriority() { return 0; }
 };
 
-class LayoutElement final : public Behaviour, public ILayoutElement, ui_detail::Tracked {
+class LayoutElement final : public Behaviour, public ILayoutElement, protected ui_detail::Tracked {
   ENGINE_COMPONENT(LayoutElement)
  public:
   bool ignoreLayout = false;    // layout groups leave this element alone
@@ -38,6 +38,8 @@ class LayoutElement final : public Behaviour, public ILayoutElement, ui_detail::
   float layoutPreferredHeight() override { return preferredHeight; }
   float layoutFlexibleHeight() override { return flexibleHeight; }
   int layoutPriority() override { return priority; }
+
+  static void describe(Fields& f);
 
  protected:
   void awake() override { RectTransform::ensure(gameObject()); }

@@ -1,5 +1,7 @@
 #include "engine/ui/LayoutGroup.h"
 
+#include "engine/ui/UiFields.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -65,7 +67,7 @@ LayoutSizes HorizontalOrVerticalLayoutGroup::childSizes(RectTransform& child, in
 }
 
 LayoutSizes HorizontalOrVerticalLayoutGroup::totals(int axis) {
-  std::uint64_t pass = ui_detail::LayoutPass::current();
+  std::uint64_t pass = uiWorld().pass;
   if (pass != 0 && cachedPass_[axis] == pass) return cachedTotals_[axis];
   LayoutSizes t = measureTotals(axis);
   cachedTotals_[axis] = t;
@@ -273,6 +275,38 @@ void ContentSizeFitter::fit() {
     if (LayoutGroup* g = rt->satellites().layoutGroup; g && g->isActiveAndEnabled()) g->arrangeAxis(0);
     apply(1, verticalFit);
   }
+}
+
+void LayoutGroup::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("padding", &LayoutGroup::padding, "px");
+  f.field("childAlignment", &LayoutGroup::childAlignment);
+}
+
+void HorizontalOrVerticalLayoutGroup::describe(Fields& f) {
+  LayoutGroup::describe(f);
+  f.field("spacing", &HorizontalOrVerticalLayoutGroup::spacing, "px");
+  f.field("childControlWidth", &HorizontalOrVerticalLayoutGroup::childControlWidth);
+  f.field("childControlHeight", &HorizontalOrVerticalLayoutGroup::childControlHeight);
+  f.field("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::childForceExpandWidth);
+  f.field("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::childForceExpandHeight);
+  f.field("reverseArrangement", &HorizontalOrVerticalLayoutGroup::reverseArrangement);
+}
+
+void GridLayoutGroup::describe(Fields& f) {
+  LayoutGroup::describe(f);
+  f.field("cellSize", &GridLayoutGroup::cellSize, "px");
+  f.field("spacing", &GridLayoutGroup::spacing, "px");
+  f.field("startCorner", &GridLayoutGroup::startCorner);
+  f.field("startAxis", &GridLayoutGroup::startAxis);
+  f.field("constraint", &GridLayoutGroup::constraint);
+  f.field("constraintCount", &GridLayoutGroup::constraintCount);
+}
+
+void ContentSizeFitter::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("horizontalFit", &ContentSizeFitter::horizontalFit);
+  f.field("verticalFit", &ContentSizeFitter::verticalFit);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Enums.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLayout.h"
@@ -17,7 +18,7 @@ struct RectOffset {
   float vertical() const { return top + bottom; }
 };
 
-class LayoutGroup : public Behaviour, public ILayoutElement, ui_detail::Tracked {
+class LayoutGroup : public Behaviour, public ILayoutElement, protected ui_detail::Tracked {
  public:
   RectOffset padding;
   TextAnchor childAlignment = TextAnchor::UpperLeft;
@@ -28,6 +29,8 @@ class LayoutGroup : public Behaviour, public ILayoutElement, ui_detail::Tracked 
     arrangeAxis(1);
   }
   virtual void arrangeAxis(int axis) = 0;
+
+  static void describe(Fields& f);
 
   // Active children that take part in layout, in sibling order.
   std::vector<RectTransform*> layoutChildren();
@@ -52,6 +55,8 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   bool reverseArrangement = false;    // last child first
 
   void arrangeAxis(int axis) override;
+
+  static void describe(Fields& f);
 
   float layoutMinWidth() override { return totals(0).min; }
   float layoutPreferredWidth() override { return totals(0).preferred; }
@@ -98,6 +103,8 @@ class GridLayoutGroup final : public LayoutGroup {
 
   void arrangeAxis(int axis) override;
 
+  static void describe(Fields& f);
+
   float layoutMinWidth() override;
   float layoutPreferredWidth() override;
   float layoutMinHeight() override;
@@ -107,7 +114,7 @@ class GridLayoutGroup final : public LayoutGroup {
 enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
 // Sizes its own rect to its content's layout size (e.g. a scroll view's content with a layout group).
-class ContentSizeFitter final : public Behaviour, ui_detail::Tracked {
+class ContentSizeFitter final : public Behaviour, protected ui_detail::Tracked {
   ENGINE_COMPONENT(ContentSizeFitter)
  public:
   FitMode horizontalFit = FitMode::Unconstrained;
@@ -116,8 +123,21 @@ class ContentSizeFitter final : public Behaviour, ui_detail::Tracked {
   // Resizes (width first, so wrapped content measures its height at the final width).
   void fit();
 
+  static void describe(Fields& f);
+
  protected:
   void awake() override { RectTransform::ensure(gameObject()); }
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::GridCorner, {engine::GridCorner::UpperLeft, "UpperLeft"},
+                  {engine::GridCorner::UpperRight, "UpperRight"}, {engine::GridCorner::LowerLeft, "LowerLeft"},
+                  {engine::GridCorner::LowerRight, "LowerRight"})
+ENGINE_ENUM_NAMES(engine::GridAxis, {engine::GridAxis::Horizontal, "Horizontal"},
+                  {engine::GridAxis::Vertical, "Vertical"})
+ENGINE_ENUM_NAMES(engine::GridConstraint, {engine::GridConstraint::Flexible, "Flexible"},
+                  {engine::GridConstraint::FixedColumnCount, "FixedColumnCount"},
+                  {engine::GridConstraint::FixedRowCount, "FixedRowCount"})
+ENGINE_ENUM_NAMES(engine::FitMode, {engine::FitMode::Unconstrained, "Unconstrained"},
+                  {engine::FitMode::MinSize, "MinSize"}, {engine::FitMode::PreferredSize, "PreferredSize"})

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-class UiClipper : public Behaviour, ui_detail::Tracked {
+class UiClipper : public Behaviour, protected ui_detail::Tracked {
  public:
   // Whether this element's own graphic still draws.
   virtual bool showsOwnGraphic() const { return true; }
@@ -24,6 +24,8 @@ class Mask final : public UiClipper {
  public:
   bool showMaskGraphic = true;
   bool showsOwnGraphic() const override { return showMaskGraphic; }
+
+  static void describe(Fields& f);
 };
 
 }  // namespace engine

@@ -1,9 +1,8 @@
 #include "engine/ui/RectTransform.h"
 
-#include "engine/core/Fields.h"
+#include "engine/ui/UiFields.h"
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Screen.h"
@@ -14,30 +13,22 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Mask.h"
-#include "engine/ui/UiJson.h"
 
 namespace engine {
 
-namespace ui_detail {
-namespace {
-std::uint64_t g_generation = 1;
-}
-std::uint64_t componentGeneration() { return g_generation; }
-Tracked::Tracked() { ++g_generation; }
-Tracked::~Tracked() { ++g_generation; }
+UiWorld& UiWorld::of(Engine& engine) { return engine.service<UiWorld>(); }
+UiWorld& UiWorld::current() { return of(Engine::current()); }
 
-namespace {
-std::uint64_t g_passCounter = 0;
-std::uint64_t g_pass = 0;
-int g_passDepth = 0;
-}  // namespace
-LayoutPass::LayoutPass() {
-  if (g_passDepth++ == 0) g_pass = ++g_passCounter;
+namespace ui_detail {
+Tracked::Tracked() : world_(&UiWorld::current()) { ++world_->generation; }
+Tracked::~Tracked() { ++world_->generation; }
+
+LayoutPass::LayoutPass(UiWorld& world) : world_(world) {
+  if (world_.passDepth++ == 0) world_.pass = ++world_.passCounter;
 }
 LayoutPass::~LayoutPass() {
-  if (--g_passDepth == 0) g_pass = 0;
+  if (--world_.passDepth == 0) world_.pass = 0;
 }
-std::uint64_t LayoutPass::current() { return g_pass; }
 
 Vec2 screenSize() {
   int w = Screen::width(), h = Screen::height();
@@ -84,7 +75,7 @@ void RectTransform::awake() {
 }
 
 const RectTransform::Satellites& RectTransform::satellites() {
-  std::uint64_t gen = ui_detail::componentGeneration();
+  std::uint64_t gen = uiWorld().generation;
   if (satGeneration_ == gen) return sat_;
   satGeneration_ = gen;
   sat_ = Satellites{};
@@ -105,7 +96,7 @@ const RectTransform::Satellites& RectTransform::satellites() {
 
 RectTransform* RectTransform::parentRect() {
   Transform* pt = transform().parent();
-  std::uint64_t gen = ui_detail::componentGeneration();
+  std::uint64_t gen = uiWorld().generation;
   if (pt != cachedParentTransform_ || gen != parentGeneration_) {
     cachedParentTransform_ = pt;
     parentGeneration_ = gen;
@@ -174,11 +165,12 @@ void RectTransform::applyLocalMatrix(const Affine2& parentWorld) {
 void RectTransform::layoutAsRoot() {
   Vec2 screen = ui_detail::screenSize();
   if (Canvas* c = satellites().canvas) {
-    // A root canvas covers the screen; its Transform carries the canvas scale like an overlay canvas.
+    // A root canvas covers the screen (or a centred column of it); its Transform carries the canvas
+    // scale like an overlay canvas.
     float k = c->rootScaleFactor(screen);
     anchorMin = anchorMax = pivot = Vec2(0.5f);
     anchoredPosition = Vec2(0.f);
-    sizeDelta = screen / k;
+    sizeDelta = c->rootSize(screen, k);
     rect_ = {-sizeDelta.x * 0.5f, -sizeDelta.y * 0.5f, sizeDelta.x, sizeDelta.y};
     Vec3 wantPos{screen.x * 0.5f, screen.y * 0.5f, 0.f};
     if (transform().localPosition() != wantPos) transform().setLocalPosition(wantPos);
@@ -212,7 +204,7 @@ void RectTransform::layoutStepUnder(RectTransform& parent) {
 }
 
 void RectTransform::layoutChain() {
-  ui_detail::LayoutPass pass;
+  ui_detail::LayoutPass pass(uiWorld());
   // Ancestors up to the root canvas (or the topmost RectTransform), then down again.
   RectTransform* chain[64];
   int n = 0;
@@ -308,14 +300,30 @@ void RectTransform::setAsLastSibling() { transform().setAsLastSibling(); }
 void RectTransform::setAsFirstSibling() { transform().setAsFirstSibling(); }
 void RectTransform::setSiblingIndex(int index) { transform().setSiblingIndex(index); }
 
+void RectTransform::setPivotKeepingOffsets(Vec2 p) {
+  pivot = p;
+  if (authoredOffsets_ & 1) setOffsetMin(authoredOffsetMin_);
+  if (authoredOffsets_ & 2) setOffsetMax(authoredOffsetMax_);
+}
+
 void RectTransform::describe(Fields& f) {
   Component::describe(f);
   f.field("anchorMin", &RectTransform::anchorMin);
   f.field("anchorMax", &RectTransform::anchorMax);
-  f.field("pivot", &RectTransform::pivot);
+  f.property<RectTransform>("pivot", [](const RectTransform& r) { return r.pivot; }, &RectTransform::setPivotKeepingOffsets);
   f.field("anchoredPosition", &RectTransform::anchoredPosition, "px");
   f.field("sizeDelta", &RectTransform::sizeDelta, "px");
-  f.computed<RectTransform>("rect", [](const RectTransform& r) { return uijson::rect(r.rect_); });
+  f.property<RectTransform>("offsetMin", &RectTransform::offsetMin, [](RectTransform& r, Vec2 v) {
+    r.authoredOffsetMin_ = v;
+    r.authoredOffsets_ |= 1;
+    r.setOffsetMin(v);
+  }, "px");
+  f.property<RectTransform>("offsetMax", &RectTransform::offsetMax, [](RectTransform& r, Vec2 v) {
+    r.authoredOffsetMax_ = v;
+    r.authoredOffsets_ |= 2;
+    r.setOffsetMax(v);
+  }, "px");
+  f.observe<RectTransform>("rect", [](const RectTransform& r) { return r.rect_; }, "px");
 }
 
 }  // namespace engine

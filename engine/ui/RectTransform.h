@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Enums.h"
 #include "engine/ui/UiMath.h"
+#include "engine/ui/UiWorld.h"
 
 namespace engine {
 
@@ -27,30 +29,38 @@ class LayoutElement;
 class ILayoutElement;
 
 namespace ui_detail {
-// Bumped whenever a UI component is created or destroyed so cached sibling look-ups refresh lazily.
-std::uint64_t componentGeneration();
-struct Tracked {
+// Base of every UI component: belongs to the UI world of the engine current at its creation, and
+// bumps that world's generation when created or destroyed.
+class Tracked {
+ public:
   Tracked();
   ~Tracked();
+  Tracked(const Tracked&) = delete;
+  Tracked& operator=(const Tracked&) = delete;
+  UiWorld& uiWorld() const { return *world_; }
+
+ private:
+  UiWorld* world_;
 };
 // The screen in pixels (never zero).
 Vec2 screenSize();
 // While a layout pass runs, layout groups may reuse sizes they measured earlier in the same pass.
 class LayoutPass {
  public:
-  LayoutPass();
+  explicit LayoutPass(UiWorld& world);
   ~LayoutPass();
   LayoutPass(const LayoutPass&) = delete;
   LayoutPass& operator=(const LayoutPass&) = delete;
-  // 0 outside a pass; otherwise the running pass' number.
-  static std::uint64_t current();
+
+ private:
+  UiWorld& world_;
 };
 }  // namespace ui_detail
 
 enum class RectAxis { Horizontal, Vertical };
 enum class RectEdge { Left, Right, Top, Bottom };
 
-class RectTransform final : public Component, ui_detail::Tracked {
+class RectTransform final : public Component, protected ui_detail::Tracked {
   ENGINE_COMPONENT(RectTransform)
  public:
   Vec2 anchorMin{0.5f, 0.5f};   // fraction of the parent rect; (0,0) bottom-left, (1,1) top-right
@@ -104,6 +114,8 @@ class RectTransform final : public Component, ui_detail::Tracked {
   Canvas* rootCanvas();  // the outermost one
 
   static void describe(Fields& f);
+  // Sets the pivot; offsets authored in data stay where they were (so data may give both in any order).
+  void setPivotKeepingOffsets(Vec2 pivot);
 
   // Layout plumbing (UiSystem, layout groups, fitters).
   struct Satellites {
@@ -146,6 +158,9 @@ class RectTransform final : public Component, ui_detail::Tracked {
   void applyLocalMatrix(const Affine2& parentWorld);
 
   bool implicit_ = false;  // added by ensure(), not by the game
+  int authoredOffsets_ = 0;  // bit 0: offsetMin, bit 1: offsetMax came from data
+  Vec2 authoredOffsetMin_{0, 0};
+  Vec2 authoredOffsetMax_{0, 0};
   Rect rect_{};
   Affine2 world_{};
   Vec2 synced_{0, 0};
@@ -158,3 +173,8 @@ class RectTransform final : public Component, ui_detail::Tracked {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::RectAxis, {engine::RectAxis::Horizontal, "Horizontal"},
+                  {engine::RectAxis::Vertical, "Vertical"})
+ENGINE_ENUM_NAMES(engine::RectEdge, {engine::RectEdge::Left, "Left"}, {engine::RectEdge::Right, "Right"},
+                  {engine::RectEdge::Top, "Top"}, {engine::RectEdge::Bottom, "Bottom"})

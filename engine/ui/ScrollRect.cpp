@@ -1,15 +1,12 @@
 #include "engine/ui/ScrollRect.h"
 
-#include "engine/core/Fields.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/ui/UiFields.h"
 
 #include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Scrollbar.h"
-#include "engine/ui/UiJson.h"
 
 namespace engine {
 
@@ -153,7 +150,7 @@ void ScrollRect::lateUpdate() {
   if (n != lastNormalized_) {
     bool first = lastNormalized_.x < 0.f;
     lastNormalized_ = n;
-    if (!first) onValueChanged.invoke(n);
+    if (!first) onValueChanged.raise(n);
   }
 }
 
@@ -203,13 +200,13 @@ void ScrollRect::syncScrollbars() {
   Scrollbar* v = verticalScrollbar.get();
   // A replaced scrollbar must stop calling this one: it may outlive it.
   if (h != boundH_.get()) {
-    if (Scrollbar* old = boundH_.get()) old->onValueChanged.removeListener(this, &ScrollRect::onScrollbarH);
-    if (h) h->onValueChanged.addListener(this, &ScrollRect::onScrollbarH);
+    if (Scrollbar* old = boundH_.get()) old->onValueChanged.remove(this, &ScrollRect::onScrollbarH);
+    if (h) h->onValueChanged.add(this, &ScrollRect::onScrollbarH);
     boundH_ = h;
   }
   if (v != boundV_.get()) {
-    if (Scrollbar* old = boundV_.get()) old->onValueChanged.removeListener(this, &ScrollRect::onScrollbarV);
-    if (v) v->onValueChanged.addListener(this, &ScrollRect::onScrollbarV);
+    if (Scrollbar* old = boundV_.get()) old->onValueChanged.remove(this, &ScrollRect::onScrollbarV);
+    if (v) v->onValueChanged.add(this, &ScrollRect::onScrollbarV);
     boundV_ = v;
   }
   Vec2 n = normalizedPosition();
@@ -224,15 +221,23 @@ void ScrollRect::syncScrollbars() {
 }
 
 void ScrollRect::onDestroy() {
-  if (Scrollbar* h = boundH_.get()) h->onValueChanged.removeListener(this, &ScrollRect::onScrollbarH);
-  if (Scrollbar* v = boundV_.get()) v->onValueChanged.removeListener(this, &ScrollRect::onScrollbarV);
+  if (Scrollbar* h = boundH_.get()) h->onValueChanged.remove(this, &ScrollRect::onScrollbarH);
+  if (Scrollbar* v = boundV_.get()) v->onValueChanged.remove(this, &ScrollRect::onScrollbarV);
   boundH_ = boundV_ = nullptr;
 }
 
 void ScrollRect::describe(Fields& f) {
   Behaviour::describe(f);
+  f.field("content", &ScrollRect::content);
+  f.field("viewport", &ScrollRect::viewport);
   f.field("horizontal", &ScrollRect::horizontal);
   f.field("vertical", &ScrollRect::vertical);
+  f.field("movementType", &ScrollRect::movementType);
+  f.field("elasticity", &ScrollRect::elasticity, "s");
+  f.field("inertia", &ScrollRect::inertia);
+  f.field("decelerationRate", &ScrollRect::decelerationRate);
+  f.field("horizontalScrollbar", &ScrollRect::horizontalScrollbar);
+  f.field("verticalScrollbar", &ScrollRect::verticalScrollbar);
   f.field("velocity", &ScrollRect::velocity, "px/s");
 }
 

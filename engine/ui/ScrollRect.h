@@ -2,9 +2,10 @@
 // Drags its content inside a viewport, horizontally and/or vertically (each switchable), with
 // inertia after release and an elastic (or clamped) edge. Put a RectMask2D on the viewport to clip.
 #include "engine/core/Behaviour.h"
+#include "engine/core/Enums.h"
+#include "engine/core/Event.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ class ScrollRect final : public Behaviour,
                          public IBeginDragHandler,
                          public IDragHandler,
                          public IEndDragHandler,
-                         ui_detail::Tracked {
+                         protected ui_detail::Tracked {
   ENGINE_COMPONENT(ScrollRect)
  public:
   Ref<RectTransform> content;
@@ -30,7 +31,7 @@ class ScrollRect final : public Behaviour,
   float decelerationRate = 0.135f;  // velocity kept after one second
   Ref<Scrollbar> horizontalScrollbar;
   Ref<Scrollbar> verticalScrollbar;
-  UiEvent<Vec2> onValueChanged;  // the normalized position
+  Event<Vec2> onValueChanged;  // the normalized position
 
   Vec2 velocity{0, 0};  // canvas units per second
 
@@ -79,3 +80,6 @@ class ScrollRect final : public Behaviour,
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::MovementType, {engine::MovementType::Unrestricted, "Unrestricted"},
+                  {engine::MovementType::Elastic, "Elastic"}, {engine::MovementType::Clamped, "Clamped"})

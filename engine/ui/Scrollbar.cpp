@@ -1,8 +1,6 @@
 #include "engine/ui/Scrollbar.h"
 
-#include "engine/core/Fields.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/ui/UiFields.h"
 
 #include <cmath>
 
@@ -20,7 +18,7 @@ void Scrollbar::set(float v, bool notify) {
   bool changed = v != value_;
   value_ = v;
   updateVisuals();
-  if (changed && notify) onValueChanged.invoke(value_);
+  if (changed && notify) onValueChanged.raise(value_);
 }
 
 void Scrollbar::setValue(float v) { set(v, true); }
@@ -96,6 +94,9 @@ void Scrollbar::onDrag(PointerEventData& e) {
 
 void Scrollbar::describe(Fields& f) {
   Selectable::describe(f);
+  f.field("handleRect", &Scrollbar::handleRect);
+  f.field("direction", &Scrollbar::direction);
+  f.field("numberOfSteps", &Scrollbar::numberOfSteps);
   f.property("value", &Scrollbar::value, &Scrollbar::setValue);
   f.property("size", &Scrollbar::size, &Scrollbar::setSize);
 }

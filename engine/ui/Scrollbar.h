@@ -1,9 +1,9 @@
 #pragma once
 // A scroll position 0..1 with a handle whose length is `size` of the track; drag the handle or press
 // the track. A ScrollRect drives it and follows it.
+#include "engine/core/Event.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ class Scrollbar final : public Selectable, public IBeginDragHandler, public IDra
   Ref<RectTransform> handleRect;  // child of the track
   SliderDirection direction = SliderDirection::LeftToRight;
   int numberOfSteps = 0;          // > 1: the value snaps to that many positions
-  UiEvent<float> onValueChanged;
+  Event<float> onValueChanged;
 
   float value() const { return value_; }
   void setValue(float v);  // 0..1; raises onValueChanged when it changes

@@ -1,8 +1,6 @@
 #include "engine/ui/Selectable.h"
 
-#include "engine/core/Fields.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/ui/UiFields.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -93,6 +91,9 @@ void Selectable::onPointerExit(PointerEventData&) {
 void Selectable::describe(Fields& f) {
   Behaviour::describe(f);
   f.field("interactable", &Selectable::interactable);
+  f.field("transition", &Selectable::transition);
+  f.field("colors", &Selectable::colors);
+  f.field("targetGraphic", &Selectable::targetGraphic);
 }
 
 }  // namespace engine

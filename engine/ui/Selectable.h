@@ -3,6 +3,7 @@
 // tint transition between normal, highlighted, pressed and disabled on a target graphic. The tint
 // fades in real time, so menus work while the game is paused (time scale 0).
 #include "engine/core/Behaviour.h"
+#include "engine/core/Enums.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 
@@ -25,7 +26,7 @@ class Selectable : public Behaviour,
                    public IPointerUpHandler,
                    public IPointerEnterHandler,
                    public IPointerExitHandler,
-                   ui_detail::Tracked {
+                   protected ui_detail::Tracked {
  public:
   bool interactable = true;
   Transition transition = Transition::ColorTint;
@@ -64,3 +65,9 @@ class Selectable : public Behaviour,
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::SelectionState, {engine::SelectionState::Normal, "Normal"},
+                  {engine::SelectionState::Highlighted, "Highlighted"},
+                  {engine::SelectionState::Pressed, "Pressed"}, {engine::SelectionState::Disabled, "Disabled"})
+ENGINE_ENUM_NAMES(engine::Transition, {engine::Transition::None, "None"},
+                  {engine::Transition::ColorTint, "ColorTint"})

@@ -1,8 +1,6 @@
 #include "engine/ui/Slider.h"
 
-#include "engine/core/Fields.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/ui/UiFields.h"
 
 #include <cmath>
 
@@ -29,7 +27,7 @@ void Slider::set(float v, bool notify) {
   bool changed = nv != value_;
   value_ = nv;
   updateVisuals();
-  if (changed && notify) onValueChanged.invoke(value_);
+  if (changed && notify) onValueChanged.raise(value_);
 }
 
 void Slider::setValue(float v) { set(v, true); }
@@ -100,9 +98,13 @@ void Slider::onDrag(PointerEventData& e) {
 
 void Slider::describe(Fields& f) {
   Selectable::describe(f);
-  f.property("value", &Slider::value, &Slider::setValue);
+  f.field("fillRect", &Slider::fillRect);
+  f.field("handleRect", &Slider::handleRect);
+  f.field("direction", &Slider::direction);
   f.field("minValue", &Slider::minValue);
   f.field("maxValue", &Slider::maxValue);
+  f.field("wholeNumbers", &Slider::wholeNumbers);
+  f.property("value", &Slider::value, &Slider::setValue);
 }
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 #pragma once
 // A value between minValue and maxValue set by pressing or dragging along the slider; the fill rect
 // stretches to the value and the handle sits at it.
+#include "engine/core/Enums.h"
+#include "engine/core/Event.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ class Slider final : public Selectable, public IDragHandler, public IInitializeP
   float minValue = 0.f;
   float maxValue = 1.f;
   bool wholeNumbers = false;  // values snap to integers
-  UiEvent<float> onValueChanged;
+  Event<float> onValueChanged;
 
   float value() const { return value_; }
   void setValue(float v);              // clamps (and rounds); raises onValueChanged when it changes
@@ -44,3 +45,8 @@ class Slider final : public Selectable, public IDragHandler, public IInitializeP
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::SliderDirection, {engine::SliderDirection::LeftToRight, "LeftToRight"},
+                  {engine::SliderDirection::RightToLeft, "RightToLeft"},
+                  {engine::SliderDirection::BottomToTop, "BottomToTop"},
+                  {engine::SliderDirection::TopToBottom, "TopToBottom"})

@@ -1,8 +1,6 @@
 #include "engine/ui/Text.h"
 
-#include "engine/core/Fields.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/ui/UiFields.h"
 
 #include <cmath>
 
@@ -107,7 +105,30 @@ UiDrawState Text::drawState() {
 void Text::describe(Fields& f) {
   Graphic::describe(f);
   f.field("text", &Text::text);
+  // null: the default font; otherwise a Font registered in Resources.
+  f.computed<Text>(
+      "font", [](const Text& t) { return t.font && t.font != Font::defaultFont() ? nlohmann::json("custom") : nlohmann::json(); },
+      [](Text& t, const nlohmann::json& v, FieldReadContext& ctx) {
+        if (v.is_null()) {
+          t.font = nullptr;
+          return true;
+        }
+        if (!v.is_string()) return ctx.fail("expected a font name or null, got " + detail::jsonKind(v));
+        auto font = Resources::load<Font>(v.get_ref<const std::string&>());
+        if (!font) return ctx.fail("no font named '" + v.get<std::string>() + "'");
+        t.font = std::move(font);
+        return true;
+      });
   f.field("fontSize", &Text::fontSize, "px");
+  f.field("lineSpacing", &Text::lineSpacing);
+  f.field("alignment", &Text::alignment);
+  f.field("horizontalOverflow", &Text::horizontalOverflow);
+  f.field("verticalOverflow", &Text::verticalOverflow);
+  f.field("resizeTextForBestFit", &Text::resizeTextForBestFit);
+  f.field("resizeTextMinSize", &Text::resizeTextMinSize, "px");
+  f.field("resizeTextMaxSize", &Text::resizeTextMaxSize, "px");
+  f.field("outlineColor", &Text::outlineColor);
+  f.field("outlineWidth", &Text::outlineWidth, "px");
 }
 
 }  // namespace engine

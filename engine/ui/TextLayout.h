@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Enums.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -56,3 +57,14 @@ float measureLongestWord(Font& font, std::string_view text, float fontSize);
 float measureTextHeight(Font& font, std::string_view text, float fontSize, float lineSpacing, float wrapWidth);
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::TextAnchor, {engine::TextAnchor::UpperLeft, "UpperLeft"},
+                  {engine::TextAnchor::UpperCenter, "UpperCenter"}, {engine::TextAnchor::UpperRight, "UpperRight"},
+                  {engine::TextAnchor::MiddleLeft, "MiddleLeft"},
+                  {engine::TextAnchor::MiddleCenter, "MiddleCenter"},
+                  {engine::TextAnchor::MiddleRight, "MiddleRight"}, {engine::TextAnchor::LowerLeft, "LowerLeft"},
+                  {engine::TextAnchor::LowerCenter, "LowerCenter"}, {engine::TextAnchor::LowerRight, "LowerRight"})
+ENGINE_ENUM_NAMES(engine::HorizontalWrapMode, {engine::HorizontalWrapMode::Wrap, "Wrap"},
+                  {engine::HorizontalWrapMode::Overflow, "Overflow"})
+ENGINE_ENUM_NAMES(engine::VerticalWrapMode, {engine::VerticalWrapMode::Truncate, "Truncate"},
+                  {engine::VerticalWrapMode::Overflow, "Overflow"})

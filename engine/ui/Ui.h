@@ -20,7 +20,6 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Thumbnails.h"
-#include "engine/ui/UiEvent.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiParticleEmitter.h"
 #include "engine/ui/UiSystem.h"

@@ -16,12 +16,13 @@
 
 namespace engine::ui {
 
-Canvas* createCanvas(std::string name, int sortingOrder, float matchWidthOrHeight, Transform* parent) {
+Canvas* createCanvas(std::string name, int sortingOrder, Transform* parent) {
   RectTransform* rt = RectTransform::create(std::move(name), parent);
   auto* canvas = rt->gameObject().addComponent<Canvas>();
   canvas->sortingOrder = sortingOrder;
   auto* scaler = rt->gameObject().addComponent<CanvasScaler>();
-  scaler->matchWidthOrHeight = matchWidthOrHeight;
+  scaler->screenMatchMode = ScreenMatchMode::Expand;
+  scaler->maxAspect = scaler->referenceResolution.x / scaler->referenceResolution.y;
   rt->gameObject().addComponent<GraphicRaycaster>();
   return canvas;
 }

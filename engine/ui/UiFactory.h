@@ -20,9 +20,11 @@ class Transform;
 
 namespace ui {
 
-// A root canvas covering the screen, with a CanvasScaler (reference 1080×1920) and a GraphicRaycaster.
-Canvas* createCanvas(std::string name = "Canvas", int sortingOrder = 0, float matchWidthOrHeight = 0.f,
-                     Transform* parent = nullptr);
+// A root canvas for a portrait layout, with a CanvasScaler (reference 1080×1920) and a
+// GraphicRaycaster. The reference stays whole on screen at every aspect ratio (Expand), and a
+// landscape screen gets a centred column of the reference's aspect (maxAspect), so the menu never
+// spreads over the whole play area.
+Canvas* createCanvas(std::string name = "Canvas", int sortingOrder = 0, Transform* parent = nullptr);
 // A bare element (RectTransform only).
 RectTransform* createRect(RectTransform& parent, std::string name);
 // An image; with the rounded-rect sprite it is nine-sliced.

@@ -20,6 +20,9 @@ bool hasRaycaster(Canvas& c) {
 }
 }  // namespace
 
+UiFrame::UiFrame() : world_(&UiWorld::current()) {}
+UiFrame::UiFrame(Engine& engine) : world_(&UiWorld::of(engine)) {}
+
 int UiFrame::newSlot(Canvas* c) {
   if (used_ == slots_.size()) slots_.emplace_back();
   UiCanvasSlot& s = slots_[used_];
@@ -31,11 +34,11 @@ int UiFrame::newSlot(Canvas* c) {
 }
 
 void UiFrame::build(Canvas* only) {
-  ui_detail::LayoutPass pass;
+  ui_detail::LayoutPass pass(*world_);
   used_ = 0;
   screenHeight_ = ui_detail::screenSize().y;
   // Copy: layout may enable canvases (it never should, but a list changing under us must not crash).
-  std::vector<Canvas*> canvases = Canvas::all();
+  std::vector<Canvas*> canvases = world_->canvases;
   for (Canvas* c : canvases) {
     if (only && c != only) continue;
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;

@@ -6,10 +6,12 @@
 
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/UiMath.h"
+#include "engine/ui/UiWorld.h"
 
 namespace engine {
 
 class Canvas;
+class Engine;
 class Graphic;
 class RectTransform;
 
@@ -33,6 +35,10 @@ struct UiCanvasSlot {
 
 class UiFrame {
  public:
+  // The canvases of the current engine, or of `engine`.
+  UiFrame();
+  explicit UiFrame(Engine& engine);
+
   // Lays out and flattens every enabled root canvas (all of them, or only `only`).
   void build(Canvas* only = nullptr);
   const std::vector<UiCanvasSlot>& slots() const { return slots_; }
@@ -54,6 +60,7 @@ class UiFrame {
   };
   void visit(RectTransform& rt, State s, bool isSlotRoot);
   int newSlot(Canvas* c);
+  UiWorld* world_;
   std::vector<UiCanvasSlot> slots_;
   std::size_t used_ = 0;
   float screenHeight_ = 0.f;

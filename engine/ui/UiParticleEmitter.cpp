@@ -1,5 +1,7 @@
 #include "engine/ui/UiParticleEmitter.h"
 
+#include "engine/ui/UiFields.h"
+
 #include <cmath>
 
 #include "engine/core/Time.h"
@@ -7,7 +9,7 @@
 
 namespace engine {
 
-UiParticleEmitter::UiParticleEmitter() : sprite(Icons::get(IconKind::Coin)) { raycastTarget = false; }
+UiParticleEmitter::UiParticleEmitter() : sprite(Icons::circle()) { raycastTarget = false; }
 
 float UiParticleEmitter::random01() {
   // xorshift32: the emitter's own sequence, so UI effects never shift the game's seeded randomness.
@@ -118,6 +120,19 @@ UiDrawState UiParticleEmitter::drawState() {
   UiDrawState s;
   s.texture = sprite.texture.get();
   return s;
+}
+
+void UiParticleEmitter::describe(Fields& f) {
+  Graphic::describe(f);
+  f.field("sprite", &UiParticleEmitter::sprite);
+  f.field("particleSize", &UiParticleEmitter::particleSize, "px");
+  f.field("burstRadius", &UiParticleEmitter::burstRadius, "px");
+  f.field("burstDuration", &UiParticleEmitter::burstDuration, "s");
+  f.field("flyDuration", &UiParticleEmitter::flyDuration, "s");
+  f.field("stagger", &UiParticleEmitter::stagger, "s");
+  f.field("endScale", &UiParticleEmitter::endScale);
+  f.field("useUnscaledTime", &UiParticleEmitter::useUnscaledTime);
+  f.observe("aliveCount", &UiParticleEmitter::aliveCount);
 }
 
 }  // namespace engine

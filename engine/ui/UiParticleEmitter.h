@@ -1,5 +1,5 @@
 #pragma once
-// Screen-space particles for coin bursts: each particle pops out from the start point, then flies to
+// Screen-space particles for bursts of collected items: each particle pops out from the start point, then flies to
 // the target with easing and shrinks as it lands. A callback runs as each particle arrives (e.g. to
 // tick the counter up) and another when the last one of the emission has.
 //
@@ -17,7 +17,7 @@ class UiParticleEmitter final : public Graphic {
  public:
   UiParticleEmitter();
 
-  Sprite sprite;                    // default: the coin icon
+  Sprite sprite;                    // default: a white disc
   Vec2 particleSize{72.f, 72.f};    // canvas units
   float burstRadius = 160.f;        // canvas units the particles spread to before flying
   float burstDuration = 0.3f;       // s
@@ -39,6 +39,8 @@ class UiParticleEmitter final : public Graphic {
 
   void populate(UiMesh& mesh) override;
   UiDrawState drawState() override;
+
+  static void describe(Fields& f);
 
  protected:
   void update() override;

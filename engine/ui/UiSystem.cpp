@@ -9,20 +9,13 @@
 
 namespace engine {
 
-namespace {
-std::vector<UiSystem*>& live() {
-  static std::vector<UiSystem*> systems;
-  return systems;
-}
-}  // namespace
-
-UiSystem::UiSystem() : followsRenderSystem_(true) {
-  live().push_back(this);
+UiSystem::UiSystem() : engine_(Engine::current()), frame_(engine_), followsRenderSystem_(true) {
+  UiWorld::of(engine_).systems.push_back(this);
   followRenderSystem();
 }
 
-UiSystem::UiSystem(Renderer* renderer) {
-  live().push_back(this);
+UiSystem::UiSystem(Renderer* renderer) : engine_(Engine::current()), frame_(engine_) {
+  UiWorld::of(engine_).systems.push_back(this);
   attachRenderer(renderer);
 }
 
@@ -48,10 +41,14 @@ UiSystem::~UiSystem() {
   if (renderer_ && RenderSystem::current() && &RenderSystem::current()->renderer() == renderer_)
     renderer_->overlays.remove(this, &UiSystem::onOverlays);
   if (renderer_) UiTexture::detach(renderer_);
-  std::erase(live(), this);
+  std::erase(UiWorld::of(engine_).systems, this);
 }
 
-UiSystem* UiSystem::current() { return live().empty() ? nullptr : live().back(); }
+UiSystem* UiSystem::current() {
+  if (!Engine::exists()) return nullptr;
+  const auto& systems = UiWorld::current().systems;
+  return systems.empty() ? nullptr : systems.back();
+}
 
 bool UiSystem::isPointerOverGameObject() {
   UiSystem* s = current();

@@ -25,7 +25,7 @@ class UiSystem final : public EngineSystem {
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
 
-  // The most recently created live system; nullptr when none.
+  // The most recently created live system of the current engine; nullptr when none.
   static UiSystem* current();
 
   void input() override;
@@ -70,9 +70,10 @@ class UiSystem final : public EngineSystem {
 
   void followRenderSystem();
 
+  Engine& engine_;
+  UiFrame frame_;
   Renderer* renderer_ = nullptr;
   bool followsRenderSystem_ = false;
-  UiFrame frame_;
   UiBatcher batcher_;
   UiDrawList list_;
   PointerEventData data_;

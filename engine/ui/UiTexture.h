@@ -4,6 +4,7 @@
 // which draws as plain white, so headless layout and hit testing never need GL.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -59,6 +60,7 @@ struct Sprite {
   Vec2 size{0, 0};                     // pixels of the region
   Vec4 border{0, 0, 0, 0};             // nine-slice insets, pixels: left, bottom, right, top
   float pixelsPerUnit = 1.f;           // sprite pixels per canvas unit
+  std::string name;                    // what data calls it (an icon, a Resources name); empty: unnamed
 
   explicit operator bool() const { return texture != nullptr; }
   bool operator==(const Sprite& o) const {

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/AudioWorld.h"
 #include "engine/core/Core.h"
 
 using namespace engine;
@@ -29,15 +30,15 @@ class AudioState : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     setenv("ALSOFT_DRIVERS", "null", 0);  // never a real speaker, even outside CTest
-    AudioListener::pause = false;
-    AudioListener::volume = 1.f;
+    AudioListener::setPause(false);
+    AudioListener::setVolume(1.f);
     audio = std::make_unique<AudioSystem>(GetParam());
     if (!GetParam()) {
       ASSERT_FALSE(audio->silent()) << "the null device should open";
     }
   }
   void TearDown() override {
-    AudioListener::pause = false;
+    AudioListener::setPause(false);
     audio.reset();
   }
 
@@ -227,11 +228,11 @@ TEST_P(AudioState, ListenerPauseHoldsAllButIgnoringSources) {
   game->play();
   ui->play();
   run(0.1f);
-  AudioListener::pause = true;
+  AudioListener::setPause(true);
   run(0.2f);
   EXPECT_NEAR(game->time(), 0.1f, 2 * kFrame);
   EXPECT_NEAR(ui->time(), 0.3f, 2 * kFrame);
-  AudioListener::pause = false;
+  AudioListener::setPause(false);
   run(0.1f);
   EXPECT_NEAR(game->time(), 0.2f, 2 * kFrame);
 }
@@ -339,11 +340,20 @@ TEST(AudioSourceInspect, ReportsClipAndState) {
   EXPECT_EQ(j["isPlaying"], true);
   EXPECT_EQ(j["enabled"], true);
 
-  AudioListener::volume = 0.25f;
-  j = componentTypeOf<AudioListener>().toJson(nullptr);
+  AudioListener::setVolume(0.25f);
+  auto* ears = GameObject::create("ears")->addComponent<AudioListener>();
+  j = componentTypeOf<AudioListener>().toJson(ears);
   EXPECT_EQ(j["volume"], 0.25f);
   EXPECT_EQ(j["pause"], false);
-  AudioListener::volume = 1.f;
+  EXPECT_EQ(j["active"], true);
+  // The engine's volume and pause are set through any listener.
+  std::vector<std::string> errors;
+  FieldReadContext ctx;
+  EXPECT_TRUE(componentTypeOf<AudioListener>().read(*ears, {{"volume", 0.5}, {"pause", true}}, ctx, errors));
+  EXPECT_EQ(AudioListener::volume(), 0.5f);
+  EXPECT_TRUE(AudioListener::pause());
+  AudioListener::setPause(false);
+  AudioListener::setVolume(1.f);
 }
 
 TEST(AudioWithoutSystem, PlayDoesNothing) {
@@ -353,6 +363,56 @@ TEST(AudioWithoutSystem, PlayDoesNothing) {
   s->play();
   EXPECT_FALSE(s->isPlaying());
   EXPECT_EQ(s->time(), 0.f);
+}
+
+TEST(AudioWorld, EachEngineHearsOnlyItsOwnListenersAndSystem) {
+  Engine a;
+  AudioSystem audioA(true);
+  auto* earsA = GameObject::create("earsA")->addComponent<AudioListener>();
+  auto* srcA = GameObject::create("srcA")->addComponent<AudioSource>();
+  srcA->playOnAwake = false;
+  srcA->clip = toneClip("tone", 1.f);
+  {
+    Engine b;
+    EXPECT_EQ(AudioSystem::current(), nullptr);  // b has none of its own
+    EXPECT_EQ(AudioListener::active(), nullptr);
+    auto* srcB = GameObject::create("srcB")->addComponent<AudioSource>();
+    srcB->clip = srcA->clip;
+    srcB->play();
+    EXPECT_FALSE(srcB->isPlaying());  // never on a's voices
+    AudioSystem audioB(true);
+    auto* earsB = GameObject::create("earsB")->addComponent<AudioListener>();
+    AudioListener::setPause(true);
+    EXPECT_EQ(AudioSystem::current(), &audioB);
+    EXPECT_EQ(AudioListener::active(b), earsB);
+    EXPECT_EQ(AudioListener::active(a), earsA);
+    EXPECT_FALSE(AudioWorld::of(a).pause);
+    srcA->play();
+    EXPECT_TRUE(srcA->isPlaying());
+    EXPECT_EQ(audioA.activeVoiceCount(), 1);
+    EXPECT_EQ(audioB.activeVoiceCount(), 0);
+  }
+  EXPECT_EQ(AudioSystem::current(), &audioA);
+  EXPECT_EQ(AudioListener::active(), earsA);
+  EXPECT_FALSE(AudioListener::pause());
+}
+
+TEST(AudioSourceFields, ReadsEverySettingFromData) {
+  Engine engine;
+  auto* s = GameObject::create("speaker")->addComponent<AudioSource>();
+  std::vector<std::string> errors;
+  FieldReadContext ctx;
+  componentTypeOf<AudioSource>().read(*s, 
+                    {{"volume", 0.5}, {"pitch", 1.5}, {"loop", true}, {"playOnAwake", false}, {"mute", true},
+                     {"ignoreListenerPause", true}, {"spatialBlend", 1}, {"minDistance", 2}, {"maxDistance", 40},
+                     {"rolloffMode", "Linear"}, {"dopplerLevel", 0}, {"clip", "no such clip"}},
+                    ctx, errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("no such clip"), std::string::npos) << errors[0];
+  EXPECT_EQ(s->rolloffMode, AudioRolloffMode::Linear);
+  EXPECT_EQ(s->maxDistance, 40.f);
+  EXPECT_TRUE(s->ignoreListenerPause);
+  EXPECT_EQ(componentTypeOf<AudioSource>().toJson(s)["rolloffMode"], "Linear");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AudioState, ::testing::Values(true, false),

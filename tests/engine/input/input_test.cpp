@@ -275,3 +275,29 @@ TEST_F(InputTest, EventsWaitForTheInputPhaseAndResetForgetsThem) {
   // Out-of-range touches are an error, not a crash.
   EXPECT_EQ(Input::touch(3).phase, TouchPhase::Canceled);
 }
+
+TEST(InputWorld, EachEngineHasItsOwnInput) {
+  Engine a;
+  InputSystem inputA;
+  a.addSystem(&inputA);
+  Input::reset();
+  {
+    Engine b;
+    InputSystem inputB;
+    b.addSystem(&inputB);
+    Input::reset();
+    Input::queuePointer(PointerAction::Down, {10, 20});
+    Input::queueKey("Space", true);
+    b.frame(1.f / 60.f);
+    EXPECT_TRUE(Input::pointerHeld());
+    EXPECT_TRUE(Input::key("space"));
+    // A frame of a applies nothing of b's.
+    a.frame(1.f / 60.f);
+    EXPECT_TRUE(Input::pointerHeld());  // b is current again after a's frame
+    b.removeSystem(&inputB);
+  }
+  EXPECT_FALSE(Input::pointerHeld());
+  EXPECT_FALSE(Input::key("space"));
+  EXPECT_EQ(Input::touchCount(), 0);
+  a.removeSystem(&inputA);
+}

@@ -84,9 +84,9 @@ TEST_F(Events, MasksAndRotationShapeTheHitArea) {
 TEST_F(Events, TapOnAButtonClicksItOnce) {
   Button* b = buttonAt(*root, "play", {100, 100, 200, 100});
   int clicks = 0, downs = 0, ups = 0;
-  b->onClick.addListener([&] { ++clicks; });
-  b->onPointerDownEvent.addListener([&] { ++downs; });
-  b->onPointerUpEvent.addListener([&] { ++ups; });
+  b->onClick.add([&] { ++clicks; });
+  b->onPointerDownEvent.add([&] { ++downs; });
+  b->onPointerUpEvent.add([&] { ++ups; });
   Vec2 centre = b->gameObject().getComponent<RectTransform>()->screenRect().center();
   EXPECT_EQ(centre, Vec2(200, 150));
 
@@ -118,8 +118,8 @@ TEST_F(Events, AClickNeedsPressAndReleaseOnTheSameObject) {
   Button* a = buttonAt(*root, "a", {0, 0, 100, 100});
   Button* b = buttonAt(*root, "b", {200, 0, 100, 100});
   int ca = 0, cb = 0;
-  a->onClick.addListener([&] { ++ca; });
-  b->onClick.addListener([&] { ++cb; });
+  a->onClick.add([&] { ++ca; });
+  b->onClick.add([&] { ++cb; });
   Input::queuePointer(PointerAction::Down, {50, 50});
   frames();
   Input::queuePointer(PointerAction::Move, {250, 50});
@@ -139,7 +139,7 @@ TEST_F(Events, AClickNeedsPressAndReleaseOnTheSameObject) {
 TEST_F(Events, NoClickWhileNotInteractable) {
   Button* b = buttonAt(*root, "b", {0, 0, 100, 100});
   int clicks = 0;
-  b->onClick.addListener([&] { ++clicks; });
+  b->onClick.add([&] { ++clicks; });
   b->interactable = false;
   tap({50, 50});
   EXPECT_EQ(clicks, 0);
@@ -167,11 +167,11 @@ TEST_F(Events, ListenersAddAndRemoveExactly) {
     void hit() { ++hits; }
   } target;
   int first = 0, second = 0;
-  SubscriptionToken t1 = b->onClick.addListener([&] { ++first; });
-  b->onClick.addListener([&] { ++second; });
-  b->onClick.addListener(&target, &Target::hit);
-  b->onClick.addListener(&target, &Target::hit);
-  EXPECT_EQ(b->onClick.listenerCount(), 4u);
+  SubscriptionToken t1 = b->onClick.add([&] { ++first; });
+  b->onClick.add([&] { ++second; });
+  b->onClick.add(&target, &Target::hit);
+  b->onClick.add(&target, &Target::hit);
+  EXPECT_EQ(b->onClick.count(), 4u);
   tap({50, 50});
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 1);
@@ -180,16 +180,16 @@ TEST_F(Events, ListenersAddAndRemoveExactly) {
   EXPECT_EQ(counter->clicks, 1);
   EXPECT_EQ(counter->downs, 1);
 
-  EXPECT_TRUE(b->onClick.removeListener(t1));
-  EXPECT_FALSE(b->onClick.removeListener(t1));
-  EXPECT_TRUE(b->onClick.removeListener(&target, &Target::hit));  // one of the two
+  EXPECT_TRUE(b->onClick.remove(t1));
+  EXPECT_FALSE(b->onClick.remove(t1));
+  EXPECT_TRUE(b->onClick.remove(&target, &Target::hit));  // one of the two
   tap({50, 50});
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 2);
   EXPECT_EQ(target.hits, 3);
 
-  b->onClick.removeAllListeners();
-  EXPECT_EQ(b->onClick.listenerCount(), 0u);
+  b->onClick.clear();
+  EXPECT_EQ(b->onClick.count(), 0u);
   tap({50, 50});
   EXPECT_EQ(second, 2);
   EXPECT_EQ(target.hits, 3);
@@ -199,7 +199,7 @@ TEST_F(Events, ListenersAddAndRemoveExactly) {
 TEST_F(Events, ListenersMayDestroyTheirButton) {
   Button* b = buttonAt(*root, "b", {0, 0, 100, 100});
   int clicks = 0;
-  b->onClick.addListener([&] {
+  b->onClick.add([&] {
     ++clicks;
     GameObject::destroy(&b->gameObject());
   });

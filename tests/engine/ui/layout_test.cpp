@@ -79,6 +79,7 @@ TEST_F(Layout, CanvasScalerFollowsTheScreen) {
   };
   Canvas* c = ui::createCanvas("Scaled");
   auto* scaler = c->gameObject().getComponent<CanvasScaler>();
+  scaler->maxAspect = 0.f;  // covers every screen
   RectTransform* root = RectTransform::of(c->gameObject());
   RectTransform* full = RectTransform::create("full", root);
   full->stretchToParent();

@@ -36,7 +36,7 @@ TEST_F(Widgets, ScrollViewDragsOnlyAlongEnabledAxes) {
   for (int i = 0; i < 10; ++i) {
     Button* b = ui::createButton(*scroll->content, "item", "Item", Colors::blue);
     b->gameObject().addComponent<LayoutElement>()->preferredHeight = 100;
-    b->onClick.addListener([&] { ++clicks; });
+    b->onClick.add([&] { ++clicks; });
   }
   frames();
   EXPECT_NEAR(scroll->content->rect().height, 1000, 1e-3);
@@ -88,7 +88,7 @@ TEST_F(Widgets, SliderFollowsThePointer) {
   s->minValue = 0;
   s->maxValue = 10;
   std::vector<float> seen;
-  s->onValueChanged.addListener([&](float v) { seen.push_back(v); });
+  s->onValueChanged.add([&](float v) { seen.push_back(v); });
   tap({130 + 150, 130});
   EXPECT_NEAR(s->value(), 2.5f, 1e-3);
   drag({130 + 150, 130}, {130 + 600 + 50, 130});
@@ -148,16 +148,16 @@ TEST_F(Widgets, ReplacedScrollbarStopsCallingTheScrollViewThatOutlivesIt) {
   Scrollbar* b = bar("b");
   scroll->verticalScrollbar = a;
   frames();
-  EXPECT_EQ(a->onValueChanged.listenerCount(), 1u);
+  EXPECT_EQ(a->onValueChanged.count(), 1u);
   scroll->verticalScrollbar = b;
   frames();
-  EXPECT_EQ(a->onValueChanged.listenerCount(), 0u);
-  EXPECT_EQ(b->onValueChanged.listenerCount(), 1u);
+  EXPECT_EQ(a->onValueChanged.count(), 0u);
+  EXPECT_EQ(b->onValueChanged.count(), 1u);
   // Swapped and destroyed within one frame: the bar it still listens to is released too.
   scroll->verticalScrollbar = a;
   GameObject::destroy(&scroll->gameObject());
   frames();
-  EXPECT_EQ(b->onValueChanged.listenerCount(), 0u);
+  EXPECT_EQ(b->onValueChanged.count(), 0u);
   a->setValue(0.3f);  // would call into the destroyed scroll view
   b->setValue(0.3f);
 }
@@ -218,11 +218,52 @@ TEST_F(Widgets, TweensFadeFillMoveAndPunch) {
   EXPECT_LT(Tween::activeCount(), before);
 }
 
-TEST(UiLifetime, CanvasesLeaveWithTheirEngine) {
+TEST(UiLifetime, EachEngineSeesOnlyItsOwnCanvasesAndSystems) {
+  Screen::set(1000, 1000);
+  auto makeButton = [](const char* name) {
+    RectTransform* root = RectTransform::create(name);
+    root->gameObject().addComponent<Canvas>();
+    root->gameObject().addComponent<GraphicRaycaster>();
+    RectTransform* rt = RectTransform::create("button", root);
+    rt->stretchToParent();
+    rt->gameObject().addComponent<Image>();
+    return rt->gameObject().addComponent<Button>();
+  };
   {
-    Engine e;
-    ui::createCanvas("A");
-    EXPECT_EQ(Canvas::all().size(), 1u);
+    Engine a;
+    UiSystem uiA{static_cast<Renderer*>(nullptr)};
+    Button* buttonA = makeButton("A");
+    {
+      Engine b;
+      UiSystem uiB{static_cast<Renderer*>(nullptr)};
+      Button* buttonB = makeButton("B");
+      EXPECT_EQ(UiSystem::current(), &uiB);
+      ASSERT_EQ(Canvas::all(a).size(), 1u);
+      ASSERT_EQ(Canvas::all(b).size(), 1u);
+      EXPECT_EQ(Canvas::all(a)[0]->name(), "A");
+      EXPECT_EQ(Canvas::all(b)[0]->name(), "B");
+
+      // A tap through a's UI system reaches a's button only, though b's covers the same pixels.
+      int clicksA = 0, clicksB = 0;
+      buttonA->onClick.add([&] { ++clicksA; });
+      buttonB->onClick.add([&] { ++clicksB; });
+      uiA.updateFrame();
+      for (bool down : {true, false}) {
+        UiSystem::PointerSample s;
+        s.position = {500, 500};
+        s.held = s.down = down;
+        s.up = !down;
+        uiA.processPointer(s);
+      }
+      EXPECT_EQ(clicksA, 1);
+      EXPECT_EQ(clicksB, 0);
+      EXPECT_EQ(uiA.raycastTop({500, 500}), &buttonA->gameObject());
+    }
+    // b is gone with its canvas and system; a's are untouched.
+    EXPECT_EQ(UiSystem::current(), &uiA);
+    ASSERT_EQ(Canvas::all().size(), 1u);
+    EXPECT_EQ(Canvas::all()[0]->name(), "A");
   }
   EXPECT_TRUE(Canvas::all().empty());
+  EXPECT_EQ(UiSystem::current(), nullptr);
 }
