@@ -103,9 +103,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
       if (u <= static_cast<std::uint64_t>(L::max())) return out = static_cast<T>(u), true;
     } else if (v.is_number_integer()) {
       auto i = v.get<std::int64_t>();
-      if ((L::is_signed || i >= 0) && i >= static_cast<std::int64_t>(L::lowest()) &&
-          (!L::is_signed || i <= static_cast<std::int64_t>(L::max())))
-        return out = static_cast<T>(i), true;
+      bool fits = L::is_signed ? i >= static_cast<std::int64_t>(L::lowest()) && i <= static_cast<std::int64_t>(L::max())
+                               : i >= 0 && static_cast<std::uint64_t>(i) <= static_cast<std::uint64_t>(L::max());
+      if (fits) return out = static_cast<T>(i), true;
     } else {
       double d;
       if (!detail::readNumber(v, d, ctx)) return false;

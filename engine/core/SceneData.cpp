@@ -90,6 +90,7 @@ class Loader {
       return nullptr;
     }
     std::string name = defaultName;
+    if (auto t = entry.find("template"); t != entry.end() && t->is_string()) name = t->get<std::string>();
     if (auto it = entry.find("name"); it != entry.end()) {
       if (it->is_string())
         name = it->get<std::string>();
