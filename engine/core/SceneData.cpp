@@ -84,7 +84,13 @@ class Loader {
 
   // Makes the object of one entry (and its subtree) under `parent`.
   GameObject* build(const json& entry, Transform* parent, Scope& s, const std::string& defaultName, int depth) {
-    std::string here = parentLabel(s, parent);
+    // Errors before the object exists name it by where it would be; built only when needed.
+    struct Here {
+      Loader& l;
+      const Scope& s;
+      Transform* parent;
+      std::string operator+(const std::string& name) const { return l.parentLabel(s, parent) + name; }
+    } here{*this, s, parent};
     if (!entry.is_object()) {
       fail(s, here + "?", "expected an object entry, got " + detail::jsonKind(entry));
       return nullptr;
@@ -246,12 +252,16 @@ class Loader {
     if (s.root) return findBelow(*s.root, path);
     std::string_view p = path;
     std::string_view first = p.substr(0, p.find('/'));
-    if (s.sceneRoots)
-      for (GameObject* r : *s.sceneRoots)
-        if (r->name() == first) {
-          if (first.size() == p.size()) return r;
-          if (Transform* t = r->transform().find(p.substr(first.size() + 1))) return &t->gameObject();
-        }
+    if (s.sceneRoots) {
+      // Roots by name, built once per load: a level binds thousands of references.
+      if (rootsByName_.empty())
+        for (GameObject* r : *s.sceneRoots) rootsByName_.emplace(r->name(), r);
+      auto [begin, end] = rootsByName_.equal_range(first);
+      for (auto it = begin; it != end; ++it) {
+        if (first.size() == p.size()) return it->second;
+        if (Transform* t = it->second->transform().find(p.substr(first.size() + 1))) return &t->gameObject();
+      }
+    }
     return SceneManager::get().findByPath(path);
   }
 
@@ -350,6 +360,7 @@ class Loader {
   std::deque<Scope> scopes_;  // stable addresses for the references that point at them
   std::vector<PendingRef> refs_;
   std::vector<std::string> stack_;  // templates being expanded, outermost first
+  std::unordered_multimap<std::string_view, GameObject*> rootsByName_;  // filled when references bind
 };
 
 bool readFile(const std::string& file, std::string& text) {
