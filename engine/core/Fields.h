@@ -309,6 +309,20 @@ struct ContainsRef<std::vector<T>> : ContainsRef<T> {};
 template <typename T, std::size_t N>
 struct ContainsRef<std::array<T, N>> : ContainsRef<T> {};
 
+// Values known to hold no reference, read through a copy so that a refused value leaves the field as
+// it was. Anything else (a codec of another folder may bind references inside it) reads in place.
+template <typename T, typename = void>
+struct ReadThroughCopy
+    : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
+                         std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4> ||
+                         std::is_same_v<T, Quat> || std::is_same_v<T, Color>> {};
+template <typename T>
+struct ReadThroughCopy<std::shared_ptr<T>> : std::true_type {};
+template <typename T>
+struct ReadThroughCopy<std::vector<T>> : ReadThroughCopy<T> {};
+template <typename T, std::size_t N>
+struct ReadThroughCopy<std::array<T, N>> : ReadThroughCopy<T> {};
+
 struct FieldInfo {
   std::string name;
   std::string unit;  // "m", "s", "deg", "m/s", "kg", … or empty
@@ -332,14 +346,14 @@ class Fields {
                [member](const Component& c) { return FieldCodec<T>::write(static_cast<const C&>(c).*member); },
                [member](Component& c, const nlohmann::json& v, FieldReadContext& ctx) {
                  T& slot = static_cast<C&>(c).*member;
-                 if constexpr (ContainsRef<T>::value) {
-                   return FieldCodec<T>::read(v, slot, ctx);
-                 } else {
+                 if constexpr (ReadThroughCopy<T>::value) {
                    // A refused value leaves the field as it was, not half-read.
                    T value = slot;
                    if (!FieldCodec<T>::read(v, value, ctx)) return false;
                    slot = std::move(value);
                    return true;
+                 } else {
+                   return FieldCodec<T>::read(v, slot, ctx);
                  }
                });
   }
