@@ -1,9 +1,10 @@
 // Loading a level-sized scene from data: parse, objects, three components with their fields each,
 // a reference per object bound by path, a template instance with an override per group of ten.
-// Budget: well under one frame (16.7 ms) of work per 1 000 objects.
+// Budget: well under one frame (16.7 ms) of work per 1 000 objects. The build list parses a scene
+// file once and keeps it, so a restart costs only the build.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
 
 #include "engine/core/Core.h"
 #include "engine/core/Fields.h"
@@ -70,7 +71,14 @@ std::string levelText(int objects) {
   return json{{"objects", list}}.dump();
 }
 
-void LoadSceneFromData(benchmark::State& state) {
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// From text (a first load: parse and build), or from the kept document (a restart: build only).
+void load(benchmark::State& state, bool parsed) {
   log::logger().set_level(spdlog::level::warn);  // scene loads log at info
   Engine engine;
   ComponentRegistry::add<Spin>();
@@ -82,24 +90,29 @@ void LoadSceneFromData(benchmark::State& state) {
                                   "Coin.json");
   const int objects = static_cast<int>(state.range(0));
   const std::string text = levelText(objects);
+  const json doc = json::parse(text);
   SceneManager& sm = SceneManager::get();
   sm.addScene("Empty", nullptr);
   std::size_t loaded = 0;
-  double seconds = 0;
+  double seconds = 0;  // CPU time of this thread: the machine may be shared
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    DataLoad load = SceneData::loadSceneText(text, "level.json");
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    loaded = load.roots.size();
-    if (!load.ok()) state.SkipWithError(load.errors.front().c_str());
+    double t0 = threadSeconds();
+    DataLoad result = parsed ? SceneData::loadSceneDocument(doc, "level.json") : SceneData::loadSceneText(text, "level.json");
+    seconds += threadSeconds() - t0;
+    loaded = result.roots.size();
+    if (!result.ok()) state.SkipWithError(result.errors.front().c_str());
     state.PauseTiming();
     sm.loadScene(0);  // unloads
     state.ResumeTiming();
   }
   benchmark::DoNotOptimize(loaded);
   state.counters["objects"] = objects;
-  state.counters["ms_per_1000_objects"] = seconds * 1000.0 / static_cast<double>(state.iterations()) / (objects / 1000.0);
+  state.counters["cpu_ms_per_1000_objects"] = seconds * 1000.0 / static_cast<double>(state.iterations()) / (objects / 1000.0);
 }
+
+void LoadSceneFromData(benchmark::State& state) { load(state, false); }
+void BuildSceneFromParsedData(benchmark::State& state) { load(state, true); }
+BENCHMARK(BuildSceneFromParsedData)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadSceneFromData)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -399,14 +399,19 @@ DataLoad SceneData::loadScene(const std::string& file) {
 }
 
 DataLoad SceneData::loadSceneText(std::string_view text, const std::string& file) {
-  DataLoad out;
   json doc;
   std::string error;
   if (!parse(text, file, doc, error)) {
     log::error("{}", error);
+    DataLoad out;
     out.errors.push_back(std::move(error));
     return out;
   }
+  return loadSceneDocument(doc, file);
+}
+
+DataLoad SceneData::loadSceneDocument(const json& doc, const std::string& file) {
+  DataLoad out;
   ConstructionScope construction;  // nothing wakes before every reference is bound
   Loader loader;
   Scope& s = loader.scope();
@@ -432,7 +437,23 @@ DataLoad SceneData::loadSceneText(std::string_view text, const std::string& file
 }
 
 SceneBuilder SceneData::sceneBuilder(std::string file) {
-  return [file = std::move(file)](Scene&) { loadScene(file); };
+  auto parsed = std::make_shared<std::shared_ptr<const json>>();
+  return [file = std::move(file), parsed](Scene&) {
+    if (!*parsed) {
+      std::string text, error;
+      auto doc = std::make_shared<json>();
+      if (!readFile(file, text)) {
+        log::error("{}: cannot read the file", file);
+        return;
+      }
+      if (!parse(text, file, *doc, error)) {
+        log::error("{}", error);  // not kept: a fixed file loads next time
+        return;
+      }
+      *parsed = std::move(doc);
+    }
+    loadSceneDocument(**parsed, file);
+  };
 }
 
 bool SceneData::registerTemplateText(std::string name, std::string_view text, const std::string& file) {

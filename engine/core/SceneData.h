@@ -36,7 +36,10 @@ class SceneData {
   static DataLoad loadScene(const std::string& file);
   // The same from text; `file` names it in errors.
   static DataLoad loadSceneText(std::string_view text, const std::string& file);
-  // A build-list entry that loads `file`.
+  // The same from a parsed document.
+  static DataLoad loadSceneDocument(const nlohmann::json& doc, const std::string& file);
+  // A build-list entry that loads `file`. The file is read and parsed on the first load and kept:
+  // loading the scene again (a restart) only builds it.
   static SceneBuilder sceneBuilder(std::string file);
 
   // A template file holds one object entry; it is registered under `name`. False (logged) when the
