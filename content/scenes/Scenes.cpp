@@ -6,11 +6,7 @@
 #include "content/demo/Demo3D.h"
 #include "content/demo/DemoUi.h"
 #include "content/scenes/DemoBehaviours.h"
-#include "engine/core/Fields.h"
 #include "engine/core/SceneData.h"
-#include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/Meshes.h"
 
 #ifndef SLING_CONTENT_DATA
 #define SLING_CONTENT_DATA "content/data"
@@ -33,13 +29,6 @@ void registerContentComponents() {
 }
 
 void registerBuilders() {
-  // A unit box painted `color`, its material named after the object.
-  SceneData::registerBuilder("box", [](GameObject& go, const nlohmann::json& args, std::vector<std::string>& errors) {
-    Color color = Colors::white;
-    FieldReadContext ctx;
-    if (args.contains("color") && !FieldCodec<Color>::read(args["color"], color, ctx)) errors.push_back("color: " + ctx.error);
-    go.addComponent<MeshRenderer>(Meshes::box(Vec3(1.f)), Material::create(go.name(), color));
-  });
   SceneData::registerBuilder("demoWorld", [](GameObject& go, const nlohmann::json&, std::vector<std::string>&) {
     buildDemoWorld(go);
   });

@@ -12,7 +12,7 @@ inline constexpr const char* kLevel1Scene = "Level1";    // build index 1
 std::string dataPath(std::string_view relative);
 
 // The component classes the data may name, and the builders of what is generated (the
-// demo world and its UI, painted boxes).
+// demo world and its UI).
 void registerContentComponents();
 void registerBuilders();
 
