@@ -269,8 +269,9 @@ void buildEffects(Transform* parent) {
 
 }  // namespace
 
-void buildDemo3D(Scene& scene) {
-  (void)scene;
+void buildDemo3D(Scene&) { buildDemoWorld(*GameObject::create("Demo3D")); }
+
+void buildDemoWorld(GameObject& world) {
   RenderSettings::current().reset();
   RenderSettings::current().skyTopColor = Color::hex(0x2f7de1);
   RenderSettings::current().skyHorizonColor = Color::hex(0xc9e6ff);
@@ -281,8 +282,7 @@ void buildDemo3D(Scene& scene) {
   RenderSettings::current().ambientSkyColor = Color(0.50f, 0.56f, 0.66f, 1.f);
   RenderSettings::current().ambientGroundColor = Color(0.34f, 0.32f, 0.28f, 1.f);
 
-  GameObject* world = GameObject::create("Demo3D");
-  Transform* root = &world->transform();
+  Transform* root = &world.transform();
 
   GameObject* sun = GameObject::create("Sun", root);
   sun->transform().setLocalEulerAngles({48.f, -35.f, 0.f});

@@ -96,10 +96,18 @@ Button* bigButton(RectTransform& row, const char* name, const char* text, const 
 
 }  // namespace
 
-void buildDemoUi(Scene&) {
-  Canvas* canvas = ui::createCanvas("Canvas");
-  RectTransform* root = RectTransform::of(canvas->gameObject());
-  auto* ctl = canvas->gameObject().addComponent<DemoUiController>();
+void buildDemoUi(Scene&) { buildDemoUi(*GameObject::create("Canvas")); }
+
+void buildDemoUi(GameObject& canvasObject) {
+  // What ui::createCanvas makes, on the object the data named.
+  canvasObject.setLayer(Layers::UI);
+  RectTransform* root = canvasObject.addComponent<RectTransform>();
+  canvasObject.addComponent<Canvas>();
+  auto* scaler = canvasObject.addComponent<CanvasScaler>();
+  scaler->screenMatchMode = ScreenMatchMode::Expand;
+  scaler->maxAspect = scaler->referenceResolution.x / scaler->referenceResolution.y;
+  canvasObject.addComponent<GraphicRaycaster>();
+  auto* ctl = canvasObject.addComponent<DemoUiController>();
 
   // Title with a soft drop shadow.
   Text* shadow = label(*root, "titleShadow", "SLING STUNTS", 124, Color(0, 0, 0, 0.3f));

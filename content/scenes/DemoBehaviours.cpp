@@ -68,6 +68,16 @@ void Bobber::describe(Fields& f) {
   f.field("halfPeriod", &Bobber::halfPeriod, "s");
 }
 
+void Pulse::start() {
+  Tween::scale(transform(), transform().localScale() * scale, halfPeriod).setEase(Ease::InOutSine).setLoops(-1, LoopType::Yoyo);
+}
+
+void Pulse::describe(Fields& f) {
+  Behaviour::describe(f);
+  f.field("scale", &Pulse::scale);
+  f.field("halfPeriod", &Pulse::halfPeriod, "s");
+}
+
 int Counter::totalCounted = 0;
 
 void Counter::start() { startRoutine(tick()); }

@@ -74,6 +74,18 @@ class Counter final : public engine::Behaviour {
   engine::Routine tick();
 };
 
+// Scales up to `scale` and back, eased, forever (the start-up logo's pulse).
+class Pulse final : public engine::Behaviour {
+  ENGINE_COMPONENT(Pulse)
+ public:
+  float scale = 1.2f;       // times the scale it starts at
+  float halfPeriod = 0.5f;  // s up (and as long down)
+  static void describe(engine::Fields& f);
+
+ protected:
+  void start() override;
+};
+
 // Records what reaches the game as input: pointer presses and releases, drags, the Space key.
 class InputProbe final : public engine::Behaviour {
   ENGINE_COMPONENT(InputProbe)

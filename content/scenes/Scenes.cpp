@@ -2,47 +2,55 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/scenes/DemoBehaviours.h"
-#include "content/scenes/SceneParts.h"
-
-#include "engine/render/Camera.h"
-#include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/Meshes.h"
 #include "content/audio/SoundRecipes.h"
+#include "content/demo/Demo3D.h"
+#include "content/demo/DemoUi.h"
+#include "content/scenes/DemoBehaviours.h"
+#include "engine/core/SceneData.h"
+
+#ifndef SLING_CONTENT_DATA
+#define SLING_CONTENT_DATA "content/data"
+#endif
 
 namespace content {
 
 using namespace engine;
 
-GameObject* addMainCamera(const Vec3& position) {
-  GameObject* go = GameObject::create("Main Camera");
-  go->setTag("MainCamera");
-  go->transform().setPosition(position);
-  go->transform().lookAt(Vec3(0, 0, 0));
-  go->addComponent<Camera>();
-  GameObject* sun = GameObject::create("Sun");
-  sun->transform().setEulerAngles({50.f, -30.f, 0.f});
-  sun->addComponent<Light>();
-  return go;
+std::string dataPath(std::string_view relative) { return std::string(SLING_CONTENT_DATA) + "/" + std::string(relative); }
+
+void registerContentComponents() {
+  ComponentRegistry::add<SessionCounter>();
+  ComponentRegistry::add<StartupLoader>();
+  ComponentRegistry::add<Spinner>();
+  ComponentRegistry::add<Bobber>();
+  ComponentRegistry::add<Pulse>();
+  ComponentRegistry::add<Counter>();
+  ComponentRegistry::add<InputProbe>();
 }
 
-void addBox(GameObject& object, const Color& color) {
-  object.addComponent<MeshRenderer>(Meshes::box(Vec3(1.f)), Material::create(object.name(), color));
+void registerBuilders() {
+  SceneData::registerBuilder("demoWorld", [](GameObject& go, const nlohmann::json&, std::vector<std::string>&) {
+    buildDemoWorld(go);
+  });
+  SceneData::registerBuilder("demoUi", [](GameObject& go, const nlohmann::json&, std::vector<std::string>&) {
+    buildDemoUi(go);
+  });
 }
 
 void registerScenes() {
   SceneManager& scenes = SceneManager::get();
   scenes.clearBuildList();
-  scenes.addScene(kStartupScene, buildStartupScene);
-  scenes.addScene(kLevel1Scene, buildLevel1Scene);
-  ComponentRegistry::add<Counter>();
+  scenes.addScene(kStartupScene, SceneData::sceneBuilder(dataPath("scenes/Startup.json")));
+  scenes.addScene(kLevel1Scene, SceneData::sceneBuilder(dataPath("scenes/Level1.json")));
 }
 
 void registerContent() {
   int clips = registerGameSounds();
   log::info("{} sound clips ready", clips);
+  registerContentComponents();
+  registerBuilders();
+  int templates = SceneData::registerTemplates(dataPath("templates"));
+  log::info("{} templates ready", templates);
   registerScenes();
 }
 

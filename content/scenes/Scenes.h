@@ -1,9 +1,20 @@
 #pragma once
 // The build list: 0 the start-up scene, then the levels.
+#include <string>
+#include <string_view>
+
 namespace content {
 
 inline constexpr const char* kStartupScene = "Startup";  // build index 0
 inline constexpr const char* kLevel1Scene = "Level1";    // build index 1
+
+// A file under content/data (SLING_CONTENT_DATA).
+std::string dataPath(std::string_view relative);
+
+// The component classes the data may name, and the builders of what is generated (the
+// demo world and its UI).
+void registerContentComponents();
+void registerBuilders();
 
 // Registers every scene in build order with the current engine's SceneManager.
 void registerScenes();

@@ -41,7 +41,7 @@ bool readNumber(const nlohmann::json& v, double& out, FieldReadContext& ctx) {
 nlohmann::json writeFloat(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-  return static_cast<float>(v);
+  return v;
 }
 
 std::string objectPath(const Object* object) {
@@ -148,6 +148,8 @@ bool ComponentType::read(Component& component, const nlohmann::json& object, Fie
       error = "is read-only";
     } else {
       ctx.error.clear();
+      ctx.component = &component;
+      ctx.field = f->name;
       if (!f->set(component, it.value(), ctx)) error = ctx.error.empty() ? "refused" : ctx.error;
       else if (!ctx.error.empty()) error = ctx.error;  // a reference that failed to resolve at once
     }
@@ -157,6 +159,8 @@ bool ComponentType::read(Component& component, const nlohmann::json& object, Fie
     }
   }
   ctx.error.clear();
+  ctx.component = nullptr;
+  ctx.field = {};
   return ok;
 }
 

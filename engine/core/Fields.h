@@ -43,6 +43,10 @@ struct FieldReadContext {
   using Bind = std::function<std::string(GameObject* target)>;
   std::function<void(const std::string& path, Bind bind)> deferReference;
   std::string error;  // set by a codec that refuses a value
+  // The component and field being read (set by ComponentType::read), for loaders that report or
+  // track deferred references.
+  Component* component = nullptr;
+  std::string_view field;
 
   bool fail(std::string message) {
     error = std::move(message);
@@ -92,14 +96,25 @@ template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static nlohmann::json write(T v) { return v; }
   static bool read(const nlohmann::json& v, T& out, FieldReadContext& ctx) {
-    double d;
-    if (!detail::readNumber(v, d, ctx)) return false;
-    if (d != std::floor(d)) return ctx.fail("expected a whole number, got " + v.dump());
-    if (d < static_cast<double>(std::numeric_limits<T>::lowest()) || d > static_cast<double>(std::numeric_limits<T>::max()))
-      return ctx.fail(v.dump() + " is out of range [" + std::to_string(std::numeric_limits<T>::lowest()) + ", " +
-                      std::to_string(std::numeric_limits<T>::max()) + "]");
-    out = static_cast<T>(d);
-    return true;
+    using L = std::numeric_limits<T>;
+    // Whole JSON numbers are checked as integers: through a double, 64-bit values would round.
+    if (v.is_number_unsigned()) {
+      auto u = v.get<std::uint64_t>();
+      if (u <= static_cast<std::uint64_t>(L::max())) return out = static_cast<T>(u), true;
+    } else if (v.is_number_integer()) {
+      auto i = v.get<std::int64_t>();
+      bool fits = L::is_signed ? i >= static_cast<std::int64_t>(L::lowest()) && i <= static_cast<std::int64_t>(L::max())
+                               : i >= 0 && static_cast<std::uint64_t>(i) <= static_cast<std::uint64_t>(L::max());
+      if (fits) return out = static_cast<T>(i), true;
+    } else {
+      double d;
+      if (!detail::readNumber(v, d, ctx)) return false;
+      if (d != std::floor(d)) return ctx.fail("expected a whole number, got " + v.dump());
+      // max() + 1 is a power of two, exact as a double, where max() itself may round up.
+      if (d >= static_cast<double>(L::lowest()) && d < static_cast<double>(L::max()) + 1.0)
+        return out = static_cast<T>(d), true;
+    }
+    return ctx.fail(v.dump() + " is out of range [" + std::to_string(L::lowest()) + ", " + std::to_string(L::max()) + "]");
   }
 };
 
@@ -110,6 +125,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static bool read(const nlohmann::json& v, T& out, FieldReadContext& ctx) {
     double d;
     if (!detail::readNumber(v, d, ctx)) return false;
+    if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+      return ctx.fail(v.dump() + " is out of range for this field");
     out = static_cast<T>(d);
     return true;
   }
@@ -133,11 +150,16 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E> && HasEnumNames<E>::valu
     return std::string(name);
   }
   static bool read(const nlohmann::json& v, E& out, FieldReadContext& ctx) {
+    using U = std::underlying_type_t<E>;
     if (v.is_number_integer()) {
-      if (auto e = enumFromInt<E>(static_cast<std::underlying_type_t<E>>(v.get<long long>()))) {
-        out = *e;
-        return true;
-      }
+      // Range first: a number that only fits after truncation is not that value.
+      U number{};
+      FieldReadContext probe;
+      if (FieldCodec<U>::read(v, number, probe))
+        if (auto e = enumFromInt<E>(number)) {
+          out = *e;
+          return true;
+        }
     } else if (v.is_string() && parseEnum(v.get_ref<const std::string&>(), out)) {
       return true;
     }
@@ -173,6 +195,8 @@ struct FieldCodec<Quat> {
   static bool read(const nlohmann::json& v, Quat& out, FieldReadContext& ctx) {
     Vec4 q;
     if (!detail::readFloats<Vec4, 4>(v, q, ctx)) return false;
+    float len = glm::length(q);
+    if (!std::isfinite(len) || len < 1e-6f) return ctx.fail("expected a rotation [x, y, z, w] of non-zero length, got " + v.dump());
     out = glm::normalize(Quat(q.w, q.x, q.y, q.z));
     return true;
   }
@@ -274,6 +298,31 @@ struct FieldCodec<std::array<T, N>> {
   }
 };
 
+// Types that hold references bind them in place, later, by address: they are read into the field
+// itself, never through a copy.
+template <typename T>
+struct ContainsRef : std::false_type {};
+template <typename T>
+struct ContainsRef<Ref<T>> : std::true_type {};
+template <typename T>
+struct ContainsRef<std::vector<T>> : ContainsRef<T> {};
+template <typename T, std::size_t N>
+struct ContainsRef<std::array<T, N>> : ContainsRef<T> {};
+
+// Values known to hold no reference, read through a copy so that a refused value leaves the field as
+// it was. Anything else (a codec of another folder may bind references inside it) reads in place.
+template <typename T, typename = void>
+struct ReadThroughCopy
+    : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
+                         std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4> ||
+                         std::is_same_v<T, Quat> || std::is_same_v<T, Color>> {};
+template <typename T>
+struct ReadThroughCopy<std::shared_ptr<T>> : std::true_type {};
+template <typename T>
+struct ReadThroughCopy<std::vector<T>> : ReadThroughCopy<T> {};
+template <typename T, std::size_t N>
+struct ReadThroughCopy<std::array<T, N>> : ReadThroughCopy<T> {};
+
 struct FieldInfo {
   std::string name;
   std::string unit;  // "m", "s", "deg", "m/s", "kg", … or empty
@@ -296,7 +345,16 @@ class Fields {
     return add(name, unit,
                [member](const Component& c) { return FieldCodec<T>::write(static_cast<const C&>(c).*member); },
                [member](Component& c, const nlohmann::json& v, FieldReadContext& ctx) {
-                 return FieldCodec<T>::read(v, static_cast<C&>(c).*member, ctx);
+                 T& slot = static_cast<C&>(c).*member;
+                 if constexpr (ReadThroughCopy<T>::value) {
+                   // A refused value leaves the field as it was, not half-read.
+                   T value = slot;
+                   if (!FieldCodec<T>::read(v, value, ctx)) return false;
+                   slot = std::move(value);
+                   return true;
+                 } else {
+                   return FieldCodec<T>::read(v, slot, ctx);
+                 }
                });
   }
 
@@ -304,7 +362,7 @@ class Fields {
   Fields& property(const char* name, Getter getter, Setter setter, const char* unit = "") {
     using T = std::decay_t<std::invoke_result_t<Getter, const C&>>;
     static_assert(HasFieldCodec<T>::value, "no FieldCodec for this property's type");
-    static_assert(!IsRef<T>::value, "references are fields (Ref<T> members), not properties");
+    static_assert(!ContainsRef<T>::value, "references are fields (Ref<T> members), not properties");
     return add(name, unit,
                [getter](const Component& c) { return FieldCodec<T>::write(std::invoke(getter, static_cast<const C&>(c))); },
                [getter, setter](Component& c, const nlohmann::json& v, FieldReadContext& ctx) {
@@ -349,18 +407,13 @@ class Fields {
   Fields& global(const char* name, T* variable, const char* unit = "") {
     FieldInfo info;
     info.name = name;
-    info.unit = unit;
+    info.unit = unit ? unit : "";
     info.getGlobal = [variable] { return encode<T>(*variable); };
     out_.push_back(std::move(info));
     return *this;
   }
 
  private:
-  template <typename T>
-  struct IsRef : std::false_type {};
-  template <typename T>
-  struct IsRef<Ref<T>> : std::true_type {};
-
   template <typename T>
   static nlohmann::json encode(const T& v) {
     if constexpr (std::is_same_v<T, nlohmann::json>)

@@ -1,4 +1,4 @@
-// Small process-wide services: random numbers, layers, screen, statics inspection, resources.
+// Small process-wide services: random numbers, layers, screen, statics inspection.
 #include <array>
 #include <map>
 #include <random>
@@ -9,7 +9,6 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 
@@ -95,55 +94,5 @@ void Screen::set(int w, int h, float dpi) {
   screen().dpi = dpi > 0 ? dpi : 1.f;
 }
 void Screen::setFullScreenFlag(bool f) { screen().fullscreen = f; }
-
-// ---- Resources
-namespace {
-struct AssetEntry {
-  std::type_index type = typeid(void);
-  std::shared_ptr<void> asset;
-};
-struct ResourceTables {
-  std::map<std::string, TemplateBuilder, std::less<>> templates;
-  std::map<std::string, AssetEntry, std::less<>> assets;
-};
-ResourceTables& tables() {
-  static ResourceTables t;
-  return t;
-}
-}  // namespace
-
-void Resources::registerTemplate(std::string name, TemplateBuilder build) {
-  tables().templates[std::move(name)] = std::move(build);
-}
-bool Resources::hasTemplate(std::string_view name) { return tables().templates.count(name) > 0; }
-
-GameObject* Resources::instantiate(std::string_view name, Transform* parent) {
-  auto it = tables().templates.find(name);
-  if (it == tables().templates.end()) return nullptr;
-  TemplateBuilder build = it->second;  // a builder may register templates itself
-  ConstructionScope scope;
-  GameObject* root = GameObject::create(std::string(name), parent);
-  build(*root);
-  return root;
-}
-
-void Resources::registerAssetRaw(std::string name, std::type_index type, std::shared_ptr<void> asset) {
-  tables().assets[std::move(name)] = AssetEntry{type, std::move(asset)};
-}
-std::shared_ptr<void> Resources::loadRaw(std::string_view name, std::type_index type) {
-  auto it = tables().assets.find(name);
-  if (it == tables().assets.end() || it->second.type != type) return nullptr;
-  return it->second.asset;
-}
-void Resources::clear() {
-  tables().templates.clear();
-  tables().assets.clear();
-}
-
-ConstructionScope::ConstructionScope() { ++Engine::current().constructionDepth; }
-ConstructionScope::~ConstructionScope() {
-  Engine& e = Engine::current();
-  if (--e.constructionDepth == 0) e.flushConstruction();
-}
 
 }  // namespace engine

@@ -1,11 +1,14 @@
 #pragma once
-// Resources: templates (builders of game objects) and assets registered by name or path. An unknown
-// name yields nothing; callers log.
+// Resources: templates (hierarchies to instantiate, authored as data or built in C++) and assets
+// registered by name. An unknown name yields nothing and a logged error.
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
+
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -15,13 +18,37 @@ class Transform;
 // Fills a fresh root object (already named after the template) with children and components.
 using TemplateBuilder = std::function<void(GameObject& root)>;
 
+// One registered template: a C++ builder, or an object entry of data (docs/data-format.md).
+struct TemplateSource {
+  TemplateBuilder build;
+  std::shared_ptr<const nlohmann::json> data;
+  std::string file;  // where the data came from, for errors
+};
+
 class Resources {
  public:
   static void registerTemplate(std::string name, TemplateBuilder build);
+  static void registerTemplate(std::string name, std::shared_ptr<const nlohmann::json> data, std::string file);
   static bool hasTemplate(std::string_view name);
-  // Builds the template under `parent` (or at the active scene's root). Awake and onEnable of all
-  // its components run after the whole template is built. nullptr when unknown.
+  static const TemplateSource* findTemplate(std::string_view name);
+
+  // Builds the template under `parent` (or at the active scene's root). Awake and onEnable of the
+  // whole new hierarchy run after it is built and configured. nullptr (logged) when unknown.
   static GameObject* instantiate(std::string_view name, Transform* parent = nullptr);
+  // The same, placed at a world position and rotation.
+  static GameObject* instantiate(std::string_view name, const Vec3& position, const Quat& rotation,
+                                 Transform* parent = nullptr);
+  // With per-instance overrides: {"Child/Path": {"Component": {"field": value}, "active": false}, ".": …};
+  // references in them resolve within the new instance ("." is its root).
+  static GameObject* instantiate(std::string_view name, const Vec3& position, const Quat& rotation, Transform* parent,
+                                 const nlohmann::json& overrides);
+
+  // Copies a live object and its children through the field tables: name, tag, layer, active flag
+  // and every authored field of every component. References into the copied hierarchy point at the
+  // copies; references outside keep their target. State that no field table lists is not copied.
+  // The copy keeps the original's local pose under `parent` (or at the active scene's root); its
+  // awake/onEnable run once it is complete.
+  static GameObject* clone(const GameObject& original, Transform* parent = nullptr);
 
   template <typename T>
   static void registerAsset(std::string name, std::shared_ptr<T> asset) {
