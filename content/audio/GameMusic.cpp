@@ -96,8 +96,7 @@ Instrument lead() {
   body.osc.vibratoDepth = 9.f;
   Layer edge = layer(Waveform::Square, 1.f, {0.015f, 0.2f, 0.4f, 0.1f}, 0.22f);
   edge.filter = {engine::FilterType::LowPass, 2400.f, 1400.f, 0.7f};
-  Layer air = layer(Waveform::Sine, 2.f, {0.01f, 0.1f, 0.2f, 0.08f}, 0.12f);
-  l.layers = {body, edge, air};
+  l.layers = {body, edge};
   return l;
 }
 // Marimba: a struck fundamental and its fourth harmonic, dying fast.
@@ -105,8 +104,7 @@ Instrument marimba() {
   Instrument m;
   m.gain = 0.2f;
   m.layers = {layer(Waveform::Sine, 1.f, {0.002f, 0.32f, 0.f, 0.05f}, 1.f),
-              layer(Waveform::Sine, 4.f, {0.001f, 0.05f, 0.f, 0.02f}, 0.25f),
-              layer(Waveform::Triangle, 2.f, {0.002f, 0.12f, 0.f, 0.03f}, 0.15f)};
+              layer(Waveform::Sine, 4.f, {0.001f, 0.05f, 0.f, 0.02f}, 0.25f)};
   return m;
 }
 
@@ -179,8 +177,8 @@ int noteNumber(std::string_view name) {
 }
 
 // A melody, one token per eighth note: a note name, "-" (the note goes on) or "." (silence).
-Part melody(const Instrument& inst, std::string_view text, float velocity, int bar) {
-  Part p{&inst, {}, {bar}};
+Part melody(const Instrument& inst, std::string_view text, float velocity, std::vector<int> bars) {
+  Part p{&inst, {}, std::move(bars)};
   std::vector<std::string_view> tokens;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = std::min(text.find(' ', at), text.size());
@@ -210,10 +208,11 @@ constexpr std::string_view kVerse =
     "G4 - B4 - D5 - E5 D5 "   "C#5 - - - A4 - - . "
     "F#4 - A4 - D5 - F#5 - "  "E5 D5 B4 - D5 - C#5 B4 "
     "B4 - G4 - B4 C#5 D5 E5 " "C#5 - - - E5 - - . ";
-// Chorus: the hook, higher and busier.
-constexpr std::string_view kChorus =
+// Chorus: the hook (both choruses open with it), higher and busier, then its first ending.
+constexpr std::string_view kHook =
     "A5 - F#5 A5 - F#5 E5 D5 " "F#5 - - D5 - B4 - . "
-    "G5 - D5 G5 - B5 A5 G5 "   "A5 - - - E5 - C#5 . "
+    "G5 - D5 G5 - B5 A5 G5 "   "A5 - - - E5 - C#5 . ";
+constexpr std::string_view kChorusEnd =
     "A5 - F#5 A5 - F#5 E5 D5 " "F#5 - - B5 - A5 F#5 - "
     "G5 - B5 - A5 G5 F#5 E5 "  "E5 - - - C#5 - - . ";
 // Breakdown: long notes over the marimba, climbing into the second chorus.
@@ -222,10 +221,8 @@ constexpr std::string_view kBreakdown =
     "B4 - - - D5 - G5 - " "E5 - - - - - . . "
     "A4 - - - D5 - F#5 - " "F#5 - E5 - D5 - B4 - "
     "D5 - - - G4 - B4 - "  "A4 - - - C#5 - E5 - ";
-// Second chorus: the hook again, then it settles for the verse.
-constexpr std::string_view kChorus2 =
-    "A5 - F#5 A5 - F#5 E5 D5 " "F#5 - - D5 - B4 - . "
-    "G5 - D5 G5 - B5 A5 G5 "   "A5 - - - E5 - C#5 . "
+// The second chorus ends settling for the verse.
+constexpr std::string_view kChorus2End =
     "A5 - F#5 A5 - B5 A5 F#5 " "D5 - F#5 - B5 - A5 - "
     "G5 - F#5 - E5 - D5 - "    "C#5 - - - - - . . ";
 
@@ -278,21 +275,22 @@ std::vector<float> renderGameMusic() {
       drums(kKick, "x.......x.......", barsOf(0, 8, 1)),
       drums(kHat, "..o...o...o...o.", barsOf(0, 8, 1)),
       bassLine(kBass, "x.......x.....o.", barsOf(0, 8, 4)),
-      melody(kLead, kVerse, 0.85f, 0),
+      melody(kLead, kVerse, 0.85f, {0}),
       // Choruses: the full groove with a marimba under the hook.
       drums(kKick, "x...x...x...x...", choruses),
       drums(kSnare, "....x.......x...", choruses),
       drums(kHat, "x.o.x.o.x.o.x.o-", choruses),
       bassLine(kBass, "x..x..f.x..x.o..", chorusRounds),
       arpeggio(kMarimba, {0, 1, 2, 1, 0, 1, 2, 3}, kEighth, 0.5f, chorusRounds),
-      melody(kLead, kChorus, 1.f, 8),
-      melody(kLead, kChorus2, 1.f, 24),
+      melody(kLead, kHook, 1.f, {8, 24}),
+      melody(kLead, kChorusEnd, 1.f, {12}),
+      melody(kLead, kChorus2End, 1.f, {28}),
       // Breakdown: no kick; the marimba carries it, a snare roll leads into the chorus.
       drums(kHat, "......o.......o.", barsOf(16, 23, 1)),
       drums(kSnare, "....o...o.o.xoxx", {23}),
       bassLine(kBass, "x.......o.......", barsOf(16, 24, 4)),
       arpeggio(kMarimba, {0, 1, 2, 3, 4, 3, 2, 1, 0, 1, 2, 3, 5, 4, 3, 2}, kSixteenth, 0.8f, barsOf(16, 24, 4)),
-      melody(kLead, kBreakdown, 0.7f, 16),
+      melody(kLead, kBreakdown, 0.7f, {16}),
   };
 
   // Parts are independent: render them on a few threads, then lay each copy into the loop.
@@ -306,11 +304,11 @@ std::vector<float> renderGameMusic() {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::vector<float> buf = rendered[i].get();
     for (int bar : parts[i].bars) {
-      std::size_t j = static_cast<std::size_t>(bar) * barN;
-      for (float s : buf) {
-        song[j] += s;
-        if (++j == total) j = 0;  // the tail of the last bar rings over the first
-      }
+      const std::size_t at = static_cast<std::size_t>(bar) * barN;
+      const std::size_t before = std::min(buf.size(), total - at);
+      for (std::size_t k = 0; k < before; ++k) song[at + k] += buf[k];
+      // The tail of the last bar rings over the first.
+      for (std::size_t k = before; k < buf.size(); ++k) song[(k - before) % total] += buf[k];
     }
   }
   engine::normalizePeak(song, -5.f);

@@ -328,11 +328,11 @@ SoundRecipe gear() {
   std::vector<Layer> l;
   for (int i = 0; i <= 8; ++i) {
     const float t = 0.1f * static_cast<float>(i);
-    l.push_back(noise(t, 0.018f, {0.0003f, 0.012f, 0.f, 0.004f}, bandPass(3200.f, 0.f, 4.f), 0.8f, 120));
-    l.push_back(clank(1250.f, t, 0.03f, 0.3f));
+    l.push_back(noise(t, 0.025f, {0.0003f, 0.018f, 0.f, 0.006f}, bandPass(2400.f, 0.f, 3.f), 0.8f, 120));
+    l.push_back(clank(900.f, t, 0.05f, 0.45f));
   }
-  l.push_back(held(noise(0.f, 0.f, {}, lowPass(300.f), 0.1f, 121)));
-  return loop(recipe(sounds::kGear, -5.f, std::move(l)), 0.8f, 0.05f);
+  l.push_back(held(noise(0.f, 0.f, {}, lowPass(350.f), 0.3f, 121)));
+  return loop(recipe(sounds::kGear, -4.f, std::move(l)), 0.8f, 0.05f);
 }
 
 SoundRecipe carRelease() {
@@ -384,7 +384,7 @@ SoundRecipe carFly() {
   return recipe(sounds::kCarFly, -4.f,
                 {noise(0.f, 1.f, {0.3f, 0.2f, 0.6f, 0.45f}, bandPass(350.f, 1500.f, 1.5f), 1.f, 150),
                  noise(0.05f, 0.9f, {0.3f, 0.2f, 0.5f, 0.4f}, bandPass(700.f, 2600.f, 2.5f), 0.45f, 151),
-                 noise(0.1f, 0.7f, {0.25f, 0.1f, 0.4f, 0.3f}, highPass(4000.f), 0.12f, 152)});
+                 noise(0.1f, 0.7f, {0.25f, 0.1f, 0.4f, 0.3f}, highPass(4000.f), 0.04f, 152)});
 }
 
 SoundRecipe booster() {
@@ -428,7 +428,7 @@ SoundRecipe carCrash() {
   const float rattle[][2] = {{0.02f, 620.f}, {0.09f, 910.f}, {0.15f, 1340.f}, {0.24f, 760.f},
                              {0.31f, 1120.f}, {0.42f, 540.f}, {0.5f, 980.f}};
   for (int i = 0; i < 7; ++i)
-    l.push_back(clank(rattle[i][1], rattle[i][0], 0.06f, 0.45f * (1.f - 0.1f * static_cast<float>(i))));
+    l.push_back(clank(rattle[i][1], rattle[i][0], 0.07f, 0.7f * (1.f - 0.1f * static_cast<float>(i))));
   for (float hz : {1870.f, 2630.f})
     l.push_back(tone(Waveform::Sine, hz, 0.f, 0.6f, {0.001f, 0.55f, 0.f, 0.05f}, 0.12f));
   return recipe(sounds::kCarCrash, -1.f, std::move(l));
@@ -436,13 +436,14 @@ SoundRecipe carCrash() {
 
 SoundRecipe partsBreaking() {
   std::vector<Layer> l;
-  // Shards: inharmonic partials struck at slightly different moments.
-  static constexpr float kShards[][3] = {
-      {2350.f, 0.00f, 0.35f}, {3170.f, 0.02f, 0.28f}, {4420.f, 0.05f, 0.22f}, {5830.f, 0.09f, 0.18f},
-      {2910.f, 0.13f, 0.20f}, {3760.f, 0.17f, 0.15f}};
-  for (auto& s : kShards) l.push_back(tone(Waveform::Sine, s[0], s[1], s[2] + 0.04f, {0.0005f, s[2], 0.f, 0.04f}, 0.35f));
-  l.push_back(noise(0.f, 0.3f, {0.0005f, 0.15f, 0.05f, 0.1f}, highPass(3000.f), 0.7f, 11));
-  l.push_back(noise(0.1f, 0.12f, {0.0005f, 0.08f, 0.f, 0.03f}, highPass(4500.f), 0.35f, 12));
+  // Pieces snapping off: a crack, inharmonic partials struck one after another, debris.
+  static constexpr float kPieces[][3] = {
+      {1420.f, 0.00f, 0.3f}, {1910.f, 0.02f, 0.24f}, {2650.f, 0.05f, 0.2f}, {3400.f, 0.09f, 0.15f},
+      {1750.f, 0.13f, 0.18f}, {2260.f, 0.17f, 0.14f}};
+  for (auto& p : kPieces) l.push_back(tone(Waveform::Sine, p[0], p[1], p[2] + 0.04f, {0.0005f, p[2], 0.f, 0.04f}, 0.35f));
+  l.push_back(noise(0.f, 0.3f, {0.0005f, 0.15f, 0.05f, 0.1f}, bandPass(2200.f, 900.f, 0.8f), 0.9f, 11));
+  l.push_back(noise(0.1f, 0.12f, {0.0005f, 0.08f, 0.f, 0.03f}, bandPass(3000.f, 0.f, 1.f), 0.35f, 12));
+  l.push_back(sweep(tone(Waveform::Sine, 180.f, 0.f, 0.12f, {0.001f, 0.09f, 0.f, 0.02f}, 0.6f), 80.f));
   // A metal panel ringing under it.
   l.push_back(filtered(tone(Waveform::Square, 470.f, 0.f, 0.45f, {0.001f, 0.4f, 0.f, 0.05f}, 0.2f),
                        bandPass(1400.f, 0.f, 3.f)));
@@ -619,16 +620,27 @@ std::shared_ptr<engine::AudioClip> renderGameSound(std::string_view name) {
 }
 
 int registerGameSounds() {
-  // The music is the longest job: it renders on other threads while the effects render here.
+  // Start-up waits for this: the music's parts and the effects render on a few threads at once.
   auto music = std::async(std::launch::async, renderGameMusicClip);
+  const std::vector<SoundRecipe> recipes = gameSoundRecipes();
+  constexpr std::size_t kThreads = 4;
+  std::vector<std::shared_ptr<engine::AudioClip>> clips(recipes.size());
+  std::vector<std::future<void>> work;
+  for (std::size_t t = 0; t < kThreads; ++t)
+    work.push_back(std::async(std::launch::async, [&, t] {
+      for (std::size_t i = t; i < recipes.size(); i += kThreads)
+        clips[i] = std::make_shared<engine::AudioClip>(recipes[i].name, renderGameSoundSamples(recipes[i]),
+                                                       recipes[i].sampleRate);
+    }));
+  for (auto& w : work) w.get();
   int count = 0;
-  for (const SoundRecipe& r : gameSoundRecipes()) {
-    auto clip = std::make_shared<engine::AudioClip>(r.name, renderGameSoundSamples(r), r.sampleRate);
+  for (auto& clip : clips) {
     if (clip->sampleCount() == 0) {
-      engine::log::error("sounds: '{}' rendered empty", r.name);
+      engine::log::error("sounds: '{}' rendered empty", clip->name());
       continue;
     }
-    engine::Resources::registerAsset<engine::AudioClip>(r.name, std::move(clip));
+    const std::string name = clip->name();
+    engine::Resources::registerAsset<engine::AudioClip>(name, std::move(clip));
     ++count;
   }
   engine::Resources::registerAsset<engine::AudioClip>(sounds::kMusic, music.get());
