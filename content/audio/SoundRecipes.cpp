@@ -315,7 +315,6 @@ SoundRecipe engineHum() {
   saw.osc.voices = 2;
   saw.osc.detune = 6.f;
   Layer sub = held(filtered(tone(Waveform::Square, 27.5f, 0.f, 0.f, {}, 0.6f), lowPass(320.f, 0.f, 0.8f)));
-  sub.osc.pulseWidth = 0.3f;
   sub.tremoloRate = 12.5f;
   sub.tremoloDepth = 0.3f;
   Layer grit = held(noise(0.f, 0.f, {}, lowPass(450.f, 0.f, 0.7f), 0.25f, 41));
@@ -495,8 +494,7 @@ SoundRecipe nextLevel() {
     for (float hz : notes) {
       Layer n = filtered(tone(Waveform::Square, hz, start, length, {0.003f, 0.08f, 0.6f, length * 0.5f}, gain),
                          lowPass(3200.f, 1500.f, 0.8f));
-      n.osc.pulseWidth = 0.25f;
-      l.push_back(n);
+      l.push_back(n);  // a plain square: narrow pulses carry an offset the filter keeps
     }
   };
   stab({440.f, 554.37f, 659.25f}, 0.f, 0.13f, 0.35f);
@@ -512,12 +510,9 @@ SoundRecipe levelComplete() {
   // C5 E5 G5 then C6 held over a C major chord.
   const float notes[] = {523.25f, 659.25f, 783.99f};
   for (int i = 0; i < 3; ++i) {
-    Layer n = filtered(tone(Waveform::Square, notes[i], 0.12f * static_cast<float>(i), 0.14f, {0.003f, 0.06f, 0.6f, 0.04f}, 0.55f), bright);
-    n.osc.pulseWidth = 0.25f;
-    l.push_back(n);
+    l.push_back(filtered(tone(Waveform::Square, notes[i], 0.12f * static_cast<float>(i), 0.14f, {0.003f, 0.06f, 0.6f, 0.04f}, 0.55f), bright));
   }
   Layer top = filtered(tone(Waveform::Square, 1046.5f, 0.36f, 1.1f, {0.004f, 0.2f, 0.6f, 0.5f}, 0.6f), bright);
-  top.osc.pulseWidth = 0.25f;
   top.osc.vibratoRate = 6.f;
   top.osc.vibratoDepth = 14.f;
   l.push_back(top);
@@ -550,8 +545,7 @@ SoundRecipe boostCollect() {
                         lowPass(800.f, 5000.f, 2.f));
   rise.osc.voices = 2;
   rise.osc.detune = 14.f;
-  Layer chirp = sweep(tone(Waveform::Square, 440.f, 0.f, 0.35f, {0.005f, 0.1f, 0.5f, 0.1f}, 0.15f), 1760.f, 0.3f);
-  chirp.osc.pulseWidth = 0.25f;
+  Layer chirp = sweep(tone(Waveform::Triangle, 440.f, 0.f, 0.35f, {0.005f, 0.1f, 0.5f, 0.1f}, 0.3f), 1760.f, 0.3f);
   std::vector<Layer> l = {rise, chirp};
   bell(l, 1760.f, 0.3f, 0.3f, 0.5f);
   return recipe(sounds::kBoostCollect, -3.f, std::move(l));
@@ -607,6 +601,11 @@ std::vector<float> renderGameSoundSamples(const SoundRecipe& recipe) {
     buf[i] = (buf[i] * w + buf[loopN + i] * (1.f - w)) * joinGain(w, rho);
   }
   buf.resize(loopN);
+  // A loop's offset is its exact mean: removing it keeps the join and frees headroom.
+  double mean = 0;
+  for (float v : buf) mean += v;
+  mean /= static_cast<double>(std::max<std::size_t>(buf.size(), 1));
+  for (float& v : buf) v -= static_cast<float>(mean);
   engine::normalizePeak(buf, recipe.peakDb);
   return buf;
 }
