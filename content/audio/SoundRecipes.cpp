@@ -315,6 +315,7 @@ SoundRecipe engineHum() {
   saw.osc.voices = 2;
   saw.osc.detune = 6.f;
   Layer sub = held(filtered(tone(Waveform::Square, 27.5f, 0.f, 0.f, {}, 0.6f), lowPass(320.f, 0.f, 0.8f)));
+  sub.osc.pulseWidth = 0.3f;  // its even harmonics back the 55 Hz body; the loop's offset is removed
   sub.tremoloRate = 12.5f;
   sub.tremoloDepth = 0.3f;
   Layer grit = held(noise(0.f, 0.f, {}, lowPass(450.f, 0.f, 0.7f), 0.25f, 41));
