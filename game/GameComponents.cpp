@@ -3,6 +3,7 @@
 #include "engine/core/Fields.h"
 #include "game/economy/PlayerPrefManager.h"
 #include "game/economy/UserPrefs.h"
+#include "game/feedback/ButtonSound.h"
 #include "game/feedback/SoundManager.h"
 #include "game/feedback/VibrationManager.h"
 #include "game/services/AnalyticsService.h"
@@ -20,6 +21,7 @@ void registerGameComponents() {
   ComponentRegistry::add<FacebookManager>();
   ComponentRegistry::add<VibrationManager>();
   ComponentRegistry::add<SoundManager>();
+  ComponentRegistry::add<C_ButtonSound>();
 }
 
 void startGameServices(const std::filesystem::path& dataDirectory) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "content/audio/GameMusic.h"
 #include "content/audio/SoundRecipes.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Wav.h"
@@ -20,8 +21,7 @@ int main(int argc, char** argv) {
   };
   int failures = 0;
   for (const auto& r : content::gameSoundRecipes())
-    failures += engine::writeWav(fileOf(r.name), engine::renderSamples(r), r.sampleRate) ? 0 : 1;
-  const auto music = content::gameMusicRecipe();
-  failures += engine::writeWav(fileOf(music.name), engine::renderMusic(music), music.sampleRate) ? 0 : 1;
+    failures += engine::writeWav(fileOf(r.name), content::renderGameSoundSamples(r), r.sampleRate) ? 0 : 1;
+  failures += engine::writeWav(fileOf(content::sounds::kMusic), content::renderGameMusic(), content::kMusicSampleRate) ? 0 : 1;
   return failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Start-up cost of the game's audio: rendering every sound effect and the music loop.
 #include <benchmark/benchmark.h>
 
+#include "content/audio/GameMusic.h"
 #include "content/audio/SoundRecipes.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
@@ -25,7 +26,7 @@ void BM_SoundEffects(benchmark::State& state) {
   for (auto _ : state) {
     seconds = 0;
     for (const auto& r : recipes) {
-      auto samples = engine::renderSamples(r);
+      auto samples = content::renderGameSoundSamples(r);
       seconds += static_cast<double>(samples.size()) / r.sampleRate;
       benchmark::DoNotOptimize(samples.data());
     }
@@ -35,12 +36,11 @@ void BM_SoundEffects(benchmark::State& state) {
 BENCHMARK(BM_SoundEffects)->Unit(benchmark::kMillisecond);
 
 void BM_MusicLoop(benchmark::State& state) {
-  const auto recipe = content::gameMusicRecipe();
   for (auto _ : state) {
-    auto samples = engine::renderMusic(recipe);
+    auto samples = content::renderGameMusic();
     benchmark::DoNotOptimize(samples.data());
   }
-  state.counters["audio_s"] = engine::musicLoopLength(recipe);
+  state.counters["audio_s"] = content::gameMusicLength();
 }
 BENCHMARK(BM_MusicLoop)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,9 @@
 // audio system without a device.
 #include "GameTestFixture.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Button.h"
+#include "game/feedback/ButtonSound.h"
 #include "game/feedback/SoundManager.h"
 
 namespace game {
@@ -197,6 +200,42 @@ TEST_F(SoundTest, NewAudioSourceGoesUnderTheObjectsAudioHolder) {
 
   AudioSource* flat = C_AudioSource::NewAudioSource(nullptr, "click", 0, 0, 1, nullptr, false, true, true);
   EXPECT_EQ(flat->gameObject().parent(), nullptr);
+}
+
+TEST_F(SoundTest, ButtonPressPlaysThePurchaseClipOrTheClickAsAFlatOneShot) {
+  auto click = std::make_shared<engine::AudioClip>(C_ButtonSound::kClickClip, std::vector<float>(4410, 0.1f));
+  engine::Resources::registerAsset<engine::AudioClip>(C_ButtonSound::kClickClip, click);
+  auto* go = engine::GameObject::create("buyButton");
+  auto* button = go->addComponent<engine::Button>();
+  auto* press = go->addComponent<C_ButtonSound>();
+  EXPECT_EQ(press->button.get(), button);
+  auto* scenes = &engine::SceneManager::get();
+  engine::PointerEventData e;
+
+  auto pressed = [&](const std::string& name) -> AudioSource* {
+    button->onPointerDown(e);
+    button->onPointerUp(e);
+    engine::GameObject* made = scenes->findByName(name);
+    return made ? made->getComponent<AudioSource>() : nullptr;
+  };
+  AudioSource* s = pressed(C_ButtonSound::kClickClip);
+  ASSERT_TRUE(s) << "no purchase clip: the click";
+  EXPECT_EQ(s->clip, click);
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_FLOAT_EQ(s->spatialBlend, 0.f);
+  EXPECT_FLOAT_EQ(s->volume, 1.f);
+  EXPECT_EQ(s->gameObject().parent(), nullptr);
+  engine::Ref<AudioSource> gone = s;
+  for (int i = 0; i < 12; ++i) engine.frame(1 / 60.f);
+  EXPECT_FALSE(gone) << "destroyed once played";
+
+  press->purchaseClip = std::make_shared<engine::AudioClip>("Audio/Purchase", std::vector<float>(4410, 0.1f));
+  ASSERT_TRUE(pressed("Audio/Purchase"));
+  engine::GameObject::destroy(scenes->findByName("Audio/Purchase"));
+  engine.frame(1 / 60.f);
+  button->interactable = false;
+  EXPECT_FALSE(pressed("Audio/Purchase")) << "a button that cannot be pressed is silent";
+  engine::Resources::clear();
 }
 
 }  // namespace
