@@ -21,11 +21,11 @@ void C_ButtonSound::awake() {
 
 // The button raises its press event only while interactable.
 void C_ButtonSound::onEnable() {
-  if (button) button->onPointerDownEvent.addListener(this, &C_ButtonSound::onPress);
+  if (button) button->onPointerDownEvent.add(this, &C_ButtonSound::onPress);
 }
 
 void C_ButtonSound::onDisable() {
-  if (button) button->onPointerDownEvent.removeListener(this, &C_ButtonSound::onPress);
+  if (button) button->onPointerDownEvent.remove(this, &C_ButtonSound::onPress);
 }
 
 void C_ButtonSound::onPress() {
