@@ -140,10 +140,4 @@ void Resources::clear() {
   tables().assets.clear();
 }
 
-ConstructionScope::ConstructionScope() { ++Engine::current().constructionDepth; }
-ConstructionScope::~ConstructionScope() {
-  Engine& e = Engine::current();
-  if (--e.constructionDepth == 0) e.flushConstruction();
-}
-
 }  // namespace engine
