@@ -45,6 +45,7 @@ void installStopSignals() {
 
 struct Runtime::Impl final : automation::AutomationHost {
   RuntimeOptions o;
+  Game game;
   std::filesystem::path dataDir;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<WindowFrontend> window;  // null headless (or when this build has no window)
@@ -126,7 +127,7 @@ struct Runtime::Impl final : automation::AutomationHost {
 
   void prepare() {
     // Data directory and the store.
-    dataDir = o.dataDir.empty() ? defaultDataDirectory(o.appName) : o.dataDir;
+    dataDir = o.dataDir.empty() ? defaultDataDirectory(game.dataDirectoryName()) : o.dataDir;
     std::string error;
     if (ensureDirectory(dataDir, error)) {
       PlayerPrefs::open(dataDir / "prefs.db");
@@ -151,7 +152,7 @@ struct Runtime::Impl final : automation::AutomationHost {
     engine->paused.add([] { PlayerPrefs::onPause(); });
 
     if (!o.headless) {
-      window = WindowFrontend::open("Sling Stunts", o.width, o.height, !o.screenshot.empty());
+      window = WindowFrontend::open(game.title, o.width, o.height, !o.screenshot.empty());
       if (!window) log::warn("no window available; running without one (null renderer)");
     }
     systems = std::make_unique<SystemStack>(*engine, o.headless || !window, window != nullptr);
@@ -186,20 +187,28 @@ const RuntimeOptions& Runtime::options() const { return impl_->o; }
 const std::filesystem::path& Runtime::dataDirectory() const { return impl_->dataDir; }
 
 int Runtime::run(const std::function<void()>& registerScenes) {
+  Game game;
+  game.registerContent = registerScenes;
+  return run(game);
+}
+
+int Runtime::run(const Game& game) {
   Impl& s = *impl_;
+  s.game = game;
   // First, before any library could print: standard output belongs to the protocol.
   int protocolOut = STDOUT_FILENO;
   if (s.o.automation)
     if (int fd = automation::AutomationSession::takeOverStdout(); fd >= 0) protocolOut = fd;
 
-  log::init(s.o.logLevel);
-  log::info("{} {} starting ({}{})", s.o.appName, s.o.version, s.o.headless ? "headless" : "windowed",
+  log::init(s.o.logLevel, game.name);
+  log::info("{} {} starting ({}{})", game.name, game.version, s.o.headless ? "headless" : "windowed",
             s.o.automation ? ", automation" : "");
   installStopSignals();
   s.prepare();
 
+  if (game.addSystems) game.addSystems(*s.systems);
   registerEngineComponents();
-  if (registerScenes) registerScenes();
+  if (game.registerContent) game.registerContent();
   SceneManager& scenes = s.engine->scenes();
   if (s.o.startScene >= scenes.sceneCountInBuildSettings()) {
     log::error("--scene {}: there are {} scenes (0..{})", s.o.startScene, scenes.sceneCountInBuildSettings(),
@@ -210,7 +219,7 @@ int Runtime::run(const std::function<void()>& registerScenes) {
   scenes.loadScene(s.o.startScene);
 
   if (s.o.automation)
-    automation::AutomationSession(s, STDIN_FILENO, protocolOut).run(s.o.version);
+    automation::AutomationSession(s, STDIN_FILENO, protocolOut).run(game.version);
   else if (s.window)
     s.runWindowed();
   else
