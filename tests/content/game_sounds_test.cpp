@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "audio_test_util.h"
+#include "tests/engine/audio/audio_test_util.h"
 #include "content/audio/SoundRecipes.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Resources.h"
