@@ -6,7 +6,14 @@
 #include "engine/runtime/Runtime.h"
 
 int main(int argc, char** argv) {
+  engine::Game game;
+  game.name = "sling-stunts";
+  game.title = "Sling Stunts";
+  game.summary = "launch, fly, flip, land.";
+  game.version = SLING_VERSION;
+  game.registerContent = content::registerContent;
+
   engine::RuntimeOptions options;
-  if (int code = engine::parseCommandLine(argc, argv, options, std::cout, std::cerr); code >= 0) return code;
-  return engine::Runtime(std::move(options)).run(content::registerContent);
+  if (int code = engine::parseCommandLine(argc, argv, options, std::cout, std::cerr, game); code >= 0) return code;
+  return engine::Runtime(std::move(options)).run(game);
 }

@@ -87,7 +87,7 @@ Routine Counter::tick() {
     co_await seconds(1.f);
     ++count;
     ++totalCounted;
-    log::info("Counter {}", count);
+    log::debug("Counter {}", count);
   }
 }
 

@@ -1,7 +1,7 @@
 #include "engine/core/Component.h"
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/Engine.h"
+#include "engine/core/EngineInternal.h"
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -24,7 +24,7 @@ void Component::setEnabled(bool enabled) {
   Engine& e = engine();
   if (enabled) {
     std::vector<Component*> batch{this};
-    e.activate(batch);
+    EngineInternal::activate(e, batch);
   } else if (enableCalled_) {
     enableCalled_ = false;
     onDisable();
@@ -37,10 +37,10 @@ void Component::describe(Fields& f) {
 
 // ---- Behaviour
 
-Behaviour::Behaviour() { engine().registerBehaviour(this); }
+Behaviour::Behaviour() { EngineInternal::registerBehaviour(engine(), this); }
 Behaviour::~Behaviour() {
   engine().routines().stopAll(this);
-  engine().unregisterBehaviour(this);
+  EngineInternal::unregisterBehaviour(engine(), this);
 }
 
 RoutineHandle Behaviour::startRoutine(Routine routine) {

@@ -73,6 +73,12 @@ class Component : public Object {
   T* getComponentInParent(bool includeInactive = false) const;
   template <typename T>
   std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  template <typename T>
+  std::vector<T*> getComponents() const;
+  template <typename T>
+  std::vector<T*> getComponentsInParent(bool includeInactive = false) const;
+  template <typename T>
+  T* getOrAddComponent() const;
 
  protected:
   Component() = default;

@@ -4,8 +4,10 @@
 #include <stdexcept>
 
 #include "engine/core/Clock.h"
+#include "engine/core/EngineInternal.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TweenManager.h"
@@ -77,8 +79,8 @@ void Engine::notifyPause(bool isPaused) {
 }
 
 void Engine::activate(std::vector<Component*>& batch) {
-  if (constructionDepth > 0) {
-    pendingActivation.insert(pendingActivation.end(), batch.begin(), batch.end());
+  if (constructionDepth_ > 0) {
+    pendingActivation_.insert(pendingActivation_.end(), batch.begin(), batch.end());
     return;
   }
   for (Component* c : batch)
@@ -104,12 +106,15 @@ void Engine::deactivate(std::vector<Component*>& batch) {
 }
 
 void Engine::flushConstruction() {
-  while (!pendingActivation.empty()) {
+  while (!pendingActivation_.empty()) {
     std::vector<Component*> batch;
-    batch.swap(pendingActivation);
+    batch.swap(pendingActivation_);
     activate(batch);
   }
 }
+
+ConstructionScope::ConstructionScope() { EngineInternal::beginConstruction(Engine::current()); }
+ConstructionScope::~ConstructionScope() { EngineInternal::endConstruction(Engine::current()); }
 
 void Engine::queueDestroy(Object* o, float delaySeconds) {
   if (delaySeconds <= 0) o->destroyRequested_ = true;

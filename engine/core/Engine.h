@@ -89,18 +89,17 @@ class Engine {
   bool quitRequested() const { return quitRequested_; }
   void notifyPause(bool paused);
 
-  // Lifecycle plumbing used by GameObject/Component.
+ private:
+  friend struct EngineInternal;  // the lifecycle plumbing of objects and scenes (EngineInternal.h)
+
   void registerBehaviour(Behaviour* b);
   void unregisterBehaviour(Behaviour* b);
   void queueDestroy(Object* o, float delaySeconds);
   void activate(std::vector<Component*>& batch);  // awake then onEnable (deferred in a construction scope)
   void deactivate(std::vector<Component*>& batch);
-  int constructionDepth = 0;
-  std::vector<Component*> pendingActivation;
   void flushConstruction();
   void destroyNow(GameObject* go);  // immediate removal (scene unload)
 
- private:
   struct ServiceBase {
     virtual ~ServiceBase() = default;
   };
@@ -128,6 +127,8 @@ class Engine {
     double at;  // scaled time
   };
   std::vector<PendingDestroy> destroys_;
+  int constructionDepth_ = 0;
+  std::vector<Component*> pendingActivation_;
   bool inFrame_ = false;
   bool quitRequested_ = false;
   Engine* previous_ = nullptr;

@@ -1,6 +1,6 @@
 #include "engine/core/GameObject.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineInternal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
@@ -44,7 +44,7 @@ void GameObject::destroy(Object* object, float delaySeconds) {
     log::error("A Transform cannot be destroyed; destroy its game object instead");
     return;
   }
-  Engine::current().queueDestroy(object, delaySeconds);
+  EngineInternal::queueDestroy(Engine::current(), object, delaySeconds);
 }
 
 void GameObject::dontDestroyOnLoad(GameObject* object) {
@@ -97,8 +97,8 @@ void GameObject::refreshActive() {
   };
   Walk::run(*this, parentActive, on, off);
   Engine& e = Engine::current();
-  if (!off.empty()) e.deactivate(off);
-  if (!on.empty()) e.activate(on);
+  if (!off.empty()) EngineInternal::deactivate(e, off);
+  if (!on.empty()) EngineInternal::activate(e, on);
 }
 
 std::string GameObject::path() const {
@@ -109,12 +109,19 @@ std::string GameObject::path() const {
 
 void GameObject::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
-  raw->gameObject_ = this;
+  adopt(std::move(c));
+  wake(raw);
+}
+
+void GameObject::adopt(std::unique_ptr<Component> c) {
+  c->gameObject_ = this;
   components_.push_back(std::move(c));
-  if (activeInHierarchy_) {
-    std::vector<Component*> batch{raw};
-    engine().activate(batch);
-  }
+}
+
+void GameObject::wake(Component* c) {
+  if (!activeInHierarchy_) return;
+  std::vector<Component*> batch{c};
+  EngineInternal::activate(engine(), batch);
 }
 
 Component* detail::attachComponent(GameObject& object, std::unique_ptr<Component> component) {

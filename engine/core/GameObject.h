@@ -47,6 +47,12 @@ class GameObject final : public Object {
   // Slash-separated names from the root, e.g. "Canvas/tapToStart".
   std::string path() const;
 
+  // Adds a component. Outside scene building, its awake and onEnable run inside this call (when
+  // the object is active), so a field set on the returned pointer arrives after awake read it;
+  // inside scene building (a scene builder, Resources::instantiate, a ConstructionScope) they run
+  // when the build ends, so fields set right after the call are in place. To behave the same in
+  // both, pass a `configure` callback: it runs on the attached component before awake/onEnable.
+  //   addComponent<Rigidbody>([](Rigidbody& rb) { rb.setMass(2); });
   template <typename T, typename... A>
   T* addComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
@@ -54,6 +60,24 @@ class GameObject final : public Object {
     T* raw = owned.get();
     attach(std::move(owned));
     return raw;
+  }
+  template <typename T, typename F>
+    requires(std::is_invocable_v<F&, T&> && !std::is_constructible_v<T, F>)
+  T* addComponent(F&& configure) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto owned = std::make_unique<T>();
+    T* raw = owned.get();
+    Ref<Component> alive(raw);
+    adopt(std::move(owned));
+    configure(*raw);
+    if (alive) wake(raw);
+    return raw;
+  }
+  // The first T, else a new one (configured as above when added).
+  template <typename T>
+  T* getOrAddComponent() {
+    if (T* t = getComponent<T>()) return t;
+    return addComponent<T>();
   }
   template <typename T>
   T* getComponent() const {
@@ -91,6 +115,15 @@ class GameObject final : public Object {
         if (T* t = g->getComponent<T>()) return t;
     return nullptr;
   }
+  // Self first, then ancestors.
+  template <typename T>
+  std::vector<T*> getComponentsInParent(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (const GameObject* g = this; g; g = g->parent_)
+      if (includeInactive || g->activeInHierarchy_)
+        for (T* t : g->getComponents<T>()) out.push_back(t);
+    return out;
+  }
   Component* getComponentByName(std::string_view typeName) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
@@ -102,7 +135,9 @@ class GameObject final : public Object {
   friend class SceneManager;
   friend Component* detail::attachComponent(GameObject&, std::unique_ptr<Component>);
   GameObject(std::string name);
-  void attach(std::unique_ptr<Component> c);
+  void attach(std::unique_ptr<Component> c);  // adopt, then wake
+  void adopt(std::unique_ptr<Component> c);   // owned and attached, lifecycle not yet run
+  void wake(Component* c);                    // awake/onEnable when the object is active
   template <typename T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
@@ -141,6 +176,18 @@ T* Component::getComponentInParent(bool includeInactive) const {
 template <typename T>
 std::vector<T*> Component::getComponentsInChildren(bool includeInactive) const {
   return gameObject_->getComponentsInChildren<T>(includeInactive);
+}
+template <typename T>
+std::vector<T*> Component::getComponents() const {
+  return gameObject_->getComponents<T>();
+}
+template <typename T>
+std::vector<T*> Component::getComponentsInParent(bool includeInactive) const {
+  return gameObject_->getComponentsInParent<T>(includeInactive);
+}
+template <typename T>
+T* Component::getOrAddComponent() const {
+  return gameObject_->getOrAddComponent<T>();
 }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// Named layers 0..31. Built in: 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast", 4 "Water", 5 "UI".
+// Named layers 0..31, named per engine. Built in: 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast", 4 "Water", 5 "UI".
 #include <cstdint>
 #include <initializer_list>
 #include <string>

@@ -49,7 +49,7 @@ struct State {
   State() {
     auto err = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
     err->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
-    logger = std::make_shared<spdlog::logger>("sling", spdlog::sinks_init_list{err, ring});
+    logger = std::make_shared<spdlog::logger>("app", spdlog::sinks_init_list{err, ring});
     logger->set_level(spdlog::level::debug);
     err->set_level(spdlog::level::info);
   }
@@ -62,8 +62,13 @@ State& state() {
 
 }  // namespace
 
-void init(Level minLevel) {
+void init(Level minLevel, std::string_view name) {
   auto& s = state();
+  if (!name.empty() && name != s.logger->name()) {
+    auto renamed = std::make_shared<spdlog::logger>(std::string(name), s.logger->sinks().begin(), s.logger->sinks().end());
+    renamed->set_level(s.logger->level());
+    s.logger = std::move(renamed);
+  }
   auto lvl = static_cast<spdlog::level::level_enum>(static_cast<int>(minLevel) + 1);
   // The ring always keeps debug lines; the minimum applies to standard error.
   s.logger->sinks().front()->set_level(lvl);

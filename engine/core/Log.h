@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::log {
@@ -17,8 +18,9 @@ struct Line {
   std::string text;
 };
 
-// Sets up the process logger (stderr sink + memory ring). Safe to call more than once.
-void init(Level minLevel = Level::Info);
+// Sets up the process logger (stderr sink + memory ring), named after the app when `name` is given.
+// Safe to call more than once; call it before other threads log.
+void init(Level minLevel = Level::Info, std::string_view name = {});
 spdlog::logger& logger();
 
 // Lines with index >= since and level >= minLevel, oldest first (at most the ring size).

@@ -30,6 +30,8 @@ class Object {
  private:
   template <typename T>
   friend class Ref;
+  template <typename... A>
+  friend class Event;
   std::uint64_t id_;
   Engine* engine_;
   std::shared_ptr<int> alive_;

@@ -11,11 +11,21 @@
 //
 // A started routine runs at once up to its first wait. It stops when its behaviour's object is
 // deactivated or destroyed (not when the behaviour alone is disabled), or on stopRoutine.
+//
+// A routine is a coroutine function or member function: its parameters are copied into its frame
+// and a member's object is the behaviour that owns the routine, so both live as long as it runs.
+// A lambda with captures does not compile as a routine: called on the spot, as in
+// `startRoutine([this, target]() -> Routine {...}())`, its captures die at the end of the statement
+// while the routine runs on and reads them. Pass the state as parameters instead
+// (`[](Door* self, Vec3 target) -> Routine {...}(this, target)`) or make it a member function.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
+
+#include "engine/core/Object.h"
 
 namespace engine {
 
@@ -23,6 +33,15 @@ class Behaviour;
 struct RoutineEntry;
 
 enum class WaitKind { None, NextFrame, EndOfFrame, FixedStep, Seconds, RealSeconds, Until };
+
+namespace detail {
+// The closure of a lambda with captures: a non-empty class that cannot be default-constructed
+// or assigned (engine objects, the owners of member routines, are not closures).
+template <typename T>
+inline constexpr bool capturingClosure = std::is_class_v<T> && !std::is_empty_v<T> &&
+                                         !std::is_base_of_v<Object, T> && !std::is_copy_assignable_v<T> &&
+                                         !std::is_default_constructible_v<T>;
+}  // namespace detail
 
 struct WaitState {
   WaitKind kind = WaitKind::None;
@@ -37,6 +56,14 @@ class Routine {
   struct promise_type {
     RoutineEntry* entry = nullptr;
     std::coroutine_handle<> continuation;  // the awaiting parent routine, if nested
+    promise_type() = default;
+    // Sees the coroutine's parameters; for a lambda the first one is its closure.
+    template <typename First, typename... Rest>
+    explicit promise_type(First&, Rest&...) {
+      static_assert(!detail::capturingClosure<std::remove_cvref_t<First>>,
+                    "a routine cannot be a lambda with captures: the captures die with the call while the "
+                    "routine runs on; pass them as parameters or use a member function (Routine.h)");
+    }
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {

@@ -1,7 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Clock.h"
-#include "engine/core/Engine.h"
+#include "engine/core/EngineInternal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -89,7 +89,7 @@ void SceneManager::performLoad(int buildIndex) {
     ~Loading() { flag = false; }
   } loading(loading_);
   sceneUnloading.raise(*active_);
-  while (!active_->roots_.empty()) e.destroyNow(active_->roots_.back().get());
+  while (!active_->roots_.empty()) EngineInternal::destroyNow(e, active_->roots_.back().get());
   active_ = std::make_unique<Scene>(buildList_[buildIndex].name, buildIndex);
   log::info("Loading scene {} '{}'", buildIndex, active_->name());
   {
@@ -103,7 +103,7 @@ void SceneManager::performLoad(int buildIndex) {
 void SceneManager::shutdown() {
   Engine& e = Engine::current();
   for (Scene* s : {active_.get(), persistent_.get()})
-    while (!s->roots_.empty()) e.destroyNow(s->roots_.back().get());
+    while (!s->roots_.empty()) EngineInternal::destroyNow(e, s->roots_.back().get());
   async_.reset();
   pendingLoad_ = -1;
 }
@@ -126,6 +126,28 @@ GameObject* SceneManager::findByName(std::string_view name) {
     for (auto& r : s->roots())
       if (GameObject* g = findIn(*r, name, true, firstInactive)) return g;
   return firstInactive;
+}
+
+namespace {
+void collectTagged(GameObject& g, std::string_view tag, std::vector<GameObject*>& out, bool firstOnly) {
+  if (!g.activeInHierarchy() || (firstOnly && !out.empty())) return;
+  if (g.compareTag(tag)) out.push_back(&g);
+  for (auto& ch : g.children()) collectTagged(*ch, tag, out, firstOnly);
+}
+}  // namespace
+
+std::vector<GameObject*> SceneManager::findGameObjectsWithTag(std::string_view tag) {
+  std::vector<GameObject*> out;
+  for (Scene* s : loadedScenes())
+    for (auto& r : s->roots()) collectTagged(*r, tag, out, false);
+  return out;
+}
+
+GameObject* SceneManager::findWithTag(std::string_view tag) {
+  std::vector<GameObject*> out;
+  for (Scene* s : loadedScenes())
+    for (auto& r : s->roots()) collectTagged(*r, tag, out, true);
+  return out.empty() ? nullptr : out.front();
 }
 
 GameObject* SceneManager::findByPath(std::string_view path) {

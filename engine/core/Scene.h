@@ -96,6 +96,18 @@ class SceneManager {
       if (T* t = s->findObjectOfType<T>(includeInactive)) return t;
     return nullptr;
   }
+  template <typename T>
+  std::vector<T*> findObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    for (Scene* s : loadedScenes()) {
+      auto v = s->findObjectsOfType<T>(includeInactive);
+      out.insert(out.end(), v.begin(), v.end());
+    }
+    return out;
+  }
+  // Active objects with `tag`, in hierarchy order: the first, or all.
+  GameObject* findWithTag(std::string_view tag);
+  std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag);
   // First object named `name` in hierarchy order; an active one is preferred.
   GameObject* findByName(std::string_view name);
   // Names joined by '/' from a root object.
@@ -104,14 +116,14 @@ class SceneManager {
   Event<Scene&> sceneLoaded;     // after a scene was built and activated
   Event<Scene&> sceneUnloading;  // before a scene's objects are destroyed
 
-  // Engine side.
   SceneManager();
   ~SceneManager();
-  void endOfFrame();  // performs due loads
-  void advanceAsync(float unscaledDt);
-  void shutdown();    // destroys every scene's objects
+  void shutdown();  // destroys every scene's objects (app teardown)
 
  private:
+  friend class Engine;
+  void endOfFrame();  // performs due loads
+  void advanceAsync(float unscaledDt);
   void performLoad(int buildIndex);
   struct Entry {
     std::string name;

@@ -165,7 +165,8 @@ Color scalev(Color a, float f) {
   return {a.r * f, a.g * f, a.b * f, a.a * f};
 }
 
-float easedFraction(const TweenBase& tw, float t, int loop) {
+// A yoyo runs its odd loops backwards.
+float loopFraction(const TweenBase& tw, float t, int loop) {
   if (tw.loopType == LoopType::Yoyo && (loop % 2) == 1) t = 1.f - t;
   return t;
 }
@@ -181,16 +182,11 @@ struct ValueTween final : TweenBase {
     to = relative ? addv(from, endValue) : endValue;
   }
   void apply(float t, int loop) override {
-    float u = easedFraction(*this, t, loop);
-    T offset = loopType == LoopType::Incremental ? scalev(subv(to, from), static_cast<float>(loop)) : T{};
-    if (loopType == LoopType::Incremental) {
-      if (u >= 1.f) return set(addv(to, offset));
-      if (u <= 0.f) return set(addv(from, offset));
-      return set(addv(mixv(from, to, evaluateEase(ease, u, overshoot, period)), offset));
-    }
-    if (u >= 1.f) return set(to);
-    if (u <= 0.f) return set(from);
-    set(mixv(from, to, evaluateEase(ease, u, overshoot, period)));
+    float u = loopFraction(*this, t, loop);
+    // The endpoints exactly, whatever the ease's rounding.
+    T v = u >= 1.f ? to : u <= 0.f ? from : mixv(from, to, evaluateEase(ease, u, overshoot, period));
+    if (loopType == LoopType::Incremental) v = addv(v, scalev(subv(to, from), static_cast<float>(loop)));
+    set(v);
   }
 };
 
@@ -205,7 +201,7 @@ struct QuatTween final : TweenBase {
     if (glm::dot(from, to) < 0.f) to = -to;  // shortest path
   }
   void apply(float t, int loop) override {
-    float u = easedFraction(*this, t, loop);
+    float u = loopFraction(*this, t, loop);
     if (u >= 1.f) return set(to);
     if (u <= 0.f) return set(from);
     float e = evaluateEase(ease, u, overshoot, period);
@@ -347,8 +343,8 @@ void TweenManager::kill(TweenBase* t, bool complete) {
     double end = t->totalDuration();
     if (!std::isfinite(end)) end = t->delay + t->loopDuration() * (t->completedLoops + 1);
     t->elapsed = end;
-    t->evaluate(end - 1e-9 > t->delay ? end : end);
-    t->apply(1.f, std::max(0, (t->loops < 0 ? t->completedLoops : std::max(t->loops, 1) - 1)));
+    t->evaluate(end);  // starts it if it had not, and lands a finite tween on its end
+    if (t->loops < 0) t->apply(1.f, t->completedLoops);  // an endless one: the end of its current loop
     t->finished = true;
     if (t->onCompleteFn) t->onCompleteFn();
   }

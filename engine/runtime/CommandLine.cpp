@@ -48,17 +48,19 @@ bool refuseRepeatedFlags(int argc, const char* const* argv, const std::string& a
 
 }  // namespace
 
-int parseCommandLine(int argc, const char* const* argv, RuntimeOptions& o, std::ostream& out, std::ostream& err) {
-  if (refuseRepeatedFlags(argc, argv, o.appName, err)) return 2;
-  CLI::App app{"Sling Stunts: launch, fly, flip, land.", o.appName};
+int parseCommandLine(int argc, const char* const* argv, RuntimeOptions& o, std::ostream& out, std::ostream& err,
+                     const Game& game) {
+  if (refuseRepeatedFlags(argc, argv, game.name, err)) return 2;
+  CLI::App app{game.summary.empty() ? game.title : game.title + ": " + game.summary, game.name};
   app.footer("The automation protocol (--automation) is described in docs/automation.md.");
-  app.set_version_flag("--version", o.appName + " " + o.version);
+  app.set_version_flag("--version", game.name + " " + game.version);
 
   std::string dataDir, date, size, screenshot, level = "info";
   std::uint64_t seed = 0;
   auto* headless = app.add_flag("--headless", o.headless, "No window: null renderer and audio, frames of 1/60 s");
   app.add_flag("--automation", o.automation, "Read JSON commands on stdin, answer on stdout (docs/automation.md)");
-  app.add_option("--data-dir", dataDir, "Directory of the store and settings (default $XDG_DATA_HOME/sling-stunts)")
+  app.add_option("--data-dir", dataDir,
+                 "Directory of the store and settings (default $XDG_DATA_HOME/" + game.dataDirectoryName() + ")")
       ->check([](const std::string& s) { return s.empty() ? std::string("must not be empty") : std::string(); });
   auto* seedOpt = app.add_option("--seed", seed, "Random seed (default: 1 when headless, else random)")
                       ->check([](const std::string& s) {

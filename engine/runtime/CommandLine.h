@@ -5,13 +5,16 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "engine/runtime/Game.h"
 #include "engine/runtime/RuntimeOptions.h"
 
 namespace engine {
 
 // Fills `options`. Returns -1 to go on running, else the exit code to leave with (0 after --help
-// or --version), the message already printed to `out` (help, version) or `err` (errors).
-int parseCommandLine(int argc, const char* const* argv, RuntimeOptions& options, std::ostream& out, std::ostream& err);
+// or --version), the message already printed to `out` (help, version) or `err` (errors). `game`
+// names the program in --help and --version.
+int parseCommandLine(int argc, const char* const* argv, RuntimeOptions& options, std::ostream& out, std::ostream& err,
+                     const Game& game = {});
 
 // Screens the renderer can allocate within reason: every frame buffer (with multisampling) is this
 // large, and software GL draws every pixel on the CPU.

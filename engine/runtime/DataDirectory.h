@@ -1,6 +1,6 @@
 #pragma once
-// Where the store, the analytics log and the settings live: $XDG_DATA_HOME/sling-stunts, else
-// ~/.local/share/sling-stunts, unless the command line names a directory.
+// Where the store, the analytics log and the settings live: $XDG_DATA_HOME/<name>, else
+// ~/.local/share/<name>, unless the command line names a directory.
 #include <filesystem>
 #include <string>
 

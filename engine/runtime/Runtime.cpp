@@ -45,6 +45,7 @@ void installStopSignals() {
 
 struct Runtime::Impl final : automation::AutomationHost {
   RuntimeOptions o;
+  Game game;
   std::filesystem::path dataDir;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<WindowFrontend> window;  // null headless (or when this build has no window)
@@ -131,7 +132,7 @@ struct Runtime::Impl final : automation::AutomationHost {
 
   void prepare() {
     // Data directory and the store.
-    dataDir = o.dataDir.empty() ? defaultDataDirectory(o.appName) : o.dataDir;
+    dataDir = o.dataDir.empty() ? defaultDataDirectory(game.dataDirectoryName()) : o.dataDir;
     std::string error;
     if (ensureDirectory(dataDir, error)) {
       PlayerPrefs::open(dataDir / "prefs.db");
@@ -159,7 +160,7 @@ struct Runtime::Impl final : automation::AutomationHost {
   // The window and the systems, once the content is registered and the start scene known to exist.
   void startSystems() {
     if (!o.headless) {
-      window = WindowFrontend::open("Sling Stunts", o.width, o.height, !o.screenshot.empty());
+      window = WindowFrontend::open(game.title, o.width, o.height, !o.screenshot.empty());
       if (!window) log::warn("no window available; running without one (null renderer)");
     }
     systems = std::make_unique<SystemStack>(*engine, o.headless || !window, window != nullptr);
@@ -194,20 +195,27 @@ const RuntimeOptions& Runtime::options() const { return impl_->o; }
 const std::filesystem::path& Runtime::dataDirectory() const { return impl_->dataDir; }
 
 int Runtime::run(const std::function<void()>& registerScenes) {
+  Game game;
+  game.registerContent = registerScenes;
+  return run(game);
+}
+
+int Runtime::run(const Game& game) {
   Impl& s = *impl_;
+  s.game = game;
   // First, before any library could print: standard output belongs to the protocol.
   int protocolOut = STDOUT_FILENO;
   if (s.o.automation)
     if (int fd = automation::AutomationSession::takeOverStdout(); fd >= 0) protocolOut = fd;
 
-  log::init(s.o.logLevel);
-  log::info("{} {} starting ({}{})", s.o.appName, s.o.version, s.o.headless ? "headless" : "windowed",
+  log::init(s.o.logLevel, game.name);
+  log::info("{} {} starting ({}{})", game.name, game.version, s.o.headless ? "headless" : "windowed",
             s.o.automation ? ", automation" : "");
   installStopSignals();
   s.prepare();
 
   registerEngineComponents();
-  if (registerScenes) registerScenes();
+  if (game.registerContent) game.registerContent();
   // The build list is known only now: a start scene outside it ends the run before any window,
   // device or system starts.
   SceneManager& scenes = s.engine->scenes();
@@ -218,10 +226,11 @@ int Runtime::run(const std::function<void()>& registerScenes) {
     return 2;
   }
   s.startSystems();
+  if (game.addSystems) game.addSystems(*s.systems);
   scenes.loadScene(s.o.startScene);
 
   if (s.o.automation)
-    automation::AutomationSession(s, STDIN_FILENO, protocolOut).run(s.o.version);
+    automation::AutomationSession(s, STDIN_FILENO, protocolOut).run(game.version);
   else if (s.window)
     s.runWindowed();
   else

@@ -8,11 +8,12 @@
 // Quitting always takes the engine's quit path (Engine::requestQuit), which flushes the store.
 //
 //   RuntimeOptions options;                        // usually from parseCommandLine
-//   return Runtime(options).run(content::registerScenes);
+//   return Runtime(options).run(game);             // the game's identity, systems and content (Game.h)
 #include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "engine/runtime/Game.h"
 #include "engine/runtime/RuntimeOptions.h"
 
 namespace engine {
@@ -24,10 +25,12 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // `registerScenes` fills the build list (SceneManager::addScene); it runs once the engine and the
-  // store exist, before the window and the systems start (so a bad start scene is refused early).
-  // Returns the process exit code: 0 after a normal quit, 2 when the start scene
-  // does not exist, 1 when --screenshot could not be written.
+  // Runs `game`: registerContent fills the build list once the engine and the store exist, before
+  // the window and the systems start (so a bad start scene is refused early); then the systems
+  // start and the game's addSystems adds its own. Returns the process exit code: 0 after a normal
+  // quit, 2 when the start scene does not exist, 1 when --screenshot could not be written.
+  int run(const Game& game);
+  // A game with default names and only these scenes (tests, tools).
   int run(const std::function<void()>& registerScenes);
 
   const RuntimeOptions& options() const;

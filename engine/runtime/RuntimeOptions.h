@@ -11,8 +11,6 @@
 namespace engine {
 
 struct RuntimeOptions {
-  std::string appName = "sling-stunts";
-  std::string version = SLING_VERSION;
   bool headless = false;    // null renderer and audio, fixed frame time 1/60 s, no window
   bool automation = false;  // commands on stdin, answers on stdout (AUTOMATION.md)
   std::filesystem::path dataDir;      // empty: the default data directory

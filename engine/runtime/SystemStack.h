@@ -25,6 +25,10 @@ class SystemStack {
   // Names of the composed systems in frame order, for the start-up log.
   const std::vector<std::string>& names() const { return names_; }
 
+  // A game system, run after those already added in every phase and torn down before them.
+  void add(std::unique_ptr<EngineSystem> system, std::string name) { add(std::move(system), false, std::move(name)); }
+  Engine& engine() { return engine_; }
+
  private:
   struct Slot {
     std::unique_ptr<EngineSystem> system;

@@ -198,15 +198,19 @@ TEST_F(GameTest, LogsServeRecentLinesByLevelAndIndex) {
     EXPECT_NE(l["level"], "debug");
     all += l["text"].get<std::string>() + "\n";
   }
-  EXPECT_THAT(all, HasSubstr("Counter 1"));
   EXPECT_THAT(all, HasSubstr("date 2024-02-29T08:30:00"));
+  EXPECT_THAT(all, Not(HasSubstr("Counter")));  // nothing repeated per second at info level
 
-  std::int64_t next = logs.back()["i"].get<std::int64_t>() + 1;
-  EXPECT_TRUE(ok({{"cmd", "logs"}, {"since", next}, {"level", "info"}})["logs"].empty());
+  json everything = ok({{"cmd", "logs"}})["logs"];
+  ASSERT_FALSE(everything.empty());
+  EXPECT_EQ(everything.back()["text"], "Counter 1");
+  std::int64_t next = everything.back()["i"].get<std::int64_t>() + 1;
+  EXPECT_TRUE(ok({{"cmd", "logs"}, {"since", next}})["logs"].empty());
   ok({{"cmd", "wait"}, {"seconds", 1}});
   json newer = ok({{"cmd", "logs"}, {"since", next}})["logs"];
   ASSERT_EQ(newer.size(), 1u) << newer.dump();
   EXPECT_EQ(newer[0]["text"], "Counter 2");
+  EXPECT_EQ(newer[0]["level"], "debug");
   EXPECT_THAT(fails({{"cmd", "logs"}, {"level", "loud"}}), HasSubstr("level"));
   quit();
 }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/core/Event.h"
+#include "engine/core/Core.h"
 
 using namespace engine;
 
@@ -70,4 +70,51 @@ TEST(EventTest, AHandlerMayDestroyTheEvent) {
   e->add([&] { ++later; });
   e->raise();
   EXPECT_EQ(later, 0);
+}
+
+namespace {
+class Subscriber final : public Behaviour {
+  ENGINE_COMPONENT(Subscriber)
+ public:
+  int hits = 0;
+  void onJump() { ++hits; }
+};
+}  // namespace
+
+// A subscriber destroyed without unsubscribing is never called (ASan: no call into freed memory)
+// and its subscriptions leave the list, both for member delegates and for callables it owns.
+TEST(EventTest, ADestroyedSubscriberIsSkippedAndDropped) {
+  Engine engine;
+  Event<> e;
+  GameObject* a = GameObject::create("a");
+  GameObject* b = GameObject::create("b");
+  Subscriber* sa = a->addComponent<Subscriber>();
+  Subscriber* sb = b->addComponent<Subscriber>();
+  e.add(sa, &Subscriber::onJump);
+  e.add([sa] { ++sa->hits; }, sa);
+  e.add(sb, &Subscriber::onJump);
+  int unowned = 0;
+  e.add([&unowned] { ++unowned; });
+  e.raise();
+  EXPECT_EQ(sa->hits, 2);
+  EXPECT_EQ(e.count(), 4u);
+
+  GameObject::destroy(a);
+  engine.frame(1 / 60.f);
+  e.raise();
+  EXPECT_EQ(sb->hits, 2);
+  EXPECT_EQ(unowned, 2);
+  EXPECT_EQ(e.count(), 2u);
+
+  // Destroyed by a handler of the same raise: the later delegate is skipped.
+  Event<> chain;
+  chain.add([&] {
+    GameObject::destroy(b);
+    engine.frame(1 / 60.f);
+  });
+  chain.add(sb, &Subscriber::onJump);
+  chain.raise();
+  EXPECT_EQ(chain.count(), 1u);
+  EXPECT_FALSE(e.contains(sb, &Subscriber::onJump));
+  EXPECT_EQ(e.count(), 1u);
 }

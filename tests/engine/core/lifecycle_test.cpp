@@ -181,3 +181,74 @@ TEST_F(LifecycleTest, GenericSingletonKeepsTheFirstInstance) {
   engine.frame(1 / 60.f);
   EXPECT_EQ(Haptic::instance, nullptr);
 }
+
+namespace {
+// Reads its field in awake, as a gameplay component reading its tuning would.
+class Tuned : public Behaviour {
+  ENGINE_COMPONENT(Tuned)
+ public:
+  float speed = 1.f;
+  float seenInAwake = 0.f;
+  bool hadTransformInConfigure = false;
+ protected:
+  void awake() override { seenInAwake = speed; }
+};
+}  // namespace
+
+// Outside scene building awake runs inside addComponent, so a field set afterwards comes too late;
+// the configure callback lands before awake in both cases, and a construction scope defers awake.
+TEST_F(LifecycleTest, ConfigureRunsBeforeAwakeInsideAndOutsideSceneBuilding) {
+  GameObject* go = GameObject::create("a");
+  Tuned* late = go->addComponent<Tuned>();
+  late->speed = 5.f;
+  EXPECT_EQ(late->seenInAwake, 1.f);
+
+  Tuned* outside = go->addComponent<Tuned>([](Tuned& t) {
+    t.speed = 5.f;
+    t.hadTransformInConfigure = t.transform().gameObject().name() == "a";
+  });
+  EXPECT_EQ(outside->seenInAwake, 5.f);
+  EXPECT_TRUE(outside->hadTransformInConfigure);
+
+  Tuned *inside = nullptr, *insideConfigured = nullptr;
+  {
+    ConstructionScope scope;
+    inside = GameObject::create("b")->addComponent<Tuned>();
+    inside->speed = 7.f;
+    insideConfigured = GameObject::create("c")->addComponent<Tuned>([](Tuned& t) { t.speed = 7.f; });
+  }
+  EXPECT_EQ(inside->seenInAwake, 7.f);
+  EXPECT_EQ(insideConfigured->seenInAwake, 7.f);
+
+  // On an inactive object awake waits for activation either way.
+  GameObject* off = GameObject::create("off");
+  off->setActive(false);
+  Tuned* waiting = off->addComponent<Tuned>([](Tuned& t) { t.speed = 9.f; });
+  EXPECT_EQ(waiting->seenInAwake, 0.f);
+  off->setActive(true);
+  EXPECT_EQ(waiting->seenInAwake, 9.f);
+}
+
+TEST_F(LifecycleTest, ComponentQueriesThroughParentsAndGetOrAdd) {
+  GameObject* root = GameObject::create("root");
+  GameObject* mid = GameObject::create("mid", &root->transform());
+  GameObject* leaf = GameObject::create("leaf", &mid->transform());
+  Probe* r1 = root->addComponent<Probe>();
+  Probe* r2 = root->addComponent<Probe>();
+  Probe* l1 = leaf->addComponent<Probe>();
+  EXPECT_EQ(leaf->getComponentsInParent<Probe>(), (std::vector<Probe*>{l1, r1, r2}));
+  EXPECT_EQ(l1->getComponentsInParent<Probe>(), (std::vector<Probe*>{l1, r1, r2}));
+  EXPECT_EQ(l1->getComponentInParent<Probe>(), l1);
+  EXPECT_EQ(r1->getComponents<Probe>(), (std::vector<Probe*>{r1, r2}));
+  mid->setActive(false);
+  EXPECT_EQ(leaf->getComponentsInParent<Probe>(), (std::vector<Probe*>{r1, r2}));  // inactive ones are skipped
+  EXPECT_EQ(leaf->getComponentsInParent<Probe>(true), (std::vector<Probe*>{l1, r1, r2}));
+  mid->setActive(true);
+
+  EXPECT_EQ(root->getOrAddComponent<Probe>(), r1);
+  EXPECT_EQ(mid->getComponent<Fixed>(), nullptr);
+  Fixed* added = mid->getOrAddComponent<Fixed>();
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(l1->getComponentInParent<Fixed>(), added);
+  EXPECT_EQ(mid->getOrAddComponent<Fixed>(), added);
+}

@@ -92,10 +92,14 @@ TEST_F(RoutineTest, EachWaitResumesWhenDue) {
 
 TEST_F(RoutineTest, UntilChecksEveryFrame) {
   bool flag = false;
+  // Captureless, state as parameters: allowed (a capturing one does not compile, see CMakeLists).
   auto routine = [](Runner* r, bool* f) -> Routine {
     co_await until([f] { return *f; });
     r->mark("until");
   };
+  static_assert(!detail::capturingClosure<decltype(routine)>);
+  auto capturing = [&flag] { return flag; };
+  static_assert(detail::capturingClosure<decltype(capturing)>);
   r->startRoutine(routine(r, &flag));
   frames(5);
   EXPECT_TRUE(r->marks.empty());

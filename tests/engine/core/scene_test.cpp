@@ -141,3 +141,27 @@ TEST_F(SceneTest, LoadFromAwakeOfALoadingSceneWaitsForTheFrameEnd) {
   EXPECT_EQ(sm.activeScene().buildIndex(), 1);
   EXPECT_FALSE(sm.isLoading());
 }
+
+TEST_F(SceneTest, FindsByTypeAndTagOverEveryLoadedScene) {
+  GameObject* kept = GameObject::create("kept");
+  kept->setTag("Player");
+  kept->addComponent<Marker>();
+  GameObject::dontDestroyOnLoad(kept);
+  GameObject* a = GameObject::create("a");
+  a->setTag("Player");
+  GameObject* hidden = GameObject::create("hidden", &a->transform());
+  hidden->setTag("Player");
+  hidden->addComponent<Marker>();
+  hidden->setActive(false);
+  GameObject::create("b")->setTag("Enemy");
+
+  auto& sm = SceneManager::get();
+  // The active scene first (its start-up object, then a), the persistent scene last.
+  EXPECT_EQ(sm.findObjectsOfType<Marker>().size(), 2u);
+  EXPECT_EQ(sm.findObjectsOfType<Marker>().back(), kept->getComponent<Marker>());
+  EXPECT_EQ(sm.findObjectsOfType<Marker>(true).size(), 3u);
+  EXPECT_EQ(sm.findWithTag("Player"), a);
+  EXPECT_EQ(sm.findGameObjectsWithTag("Player"), (std::vector<GameObject*>{a, kept}));
+  EXPECT_EQ(sm.findWithTag("Nobody"), nullptr);
+  EXPECT_TRUE(sm.findGameObjectsWithTag("Nobody").empty());
+}

@@ -7,6 +7,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/PrefsStore.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/runtime/SystemStack.h"
 
 using namespace engine;
 
@@ -57,6 +58,48 @@ TEST_F(RuntimeTest, RunsTheFrameBudgetAndFlushesOnQuit) {
   PrefsStore store;
   ASSERT_TRUE(store.open(o.dataDir / "prefs.db"));
   EXPECT_EQ(store.getInt("updates"), 90);
+}
+
+// A game's own systems run every frame after the engine's and go before the engine does; its
+// services exist before its content registers.
+struct Tally {
+  int frames = 0;
+  int lateFrames = 0;
+  bool destroyed = false;
+  bool serviceSeenByContent = false;
+};
+class TallySystem final : public EngineSystem {
+ public:
+  explicit TallySystem(Tally& t) : t_(t) {}
+  ~TallySystem() override { t_.destroyed = Engine::exists(); }
+  void lateFrame() override { ++t_.lateFrames; }
+  void endOfFrame() override { ++t_.frames; }
+
+ private:
+  Tally& t_;
+};
+struct Economy {
+  int coins = 7;
+};
+
+TEST_F(RuntimeTest, RunsTheGamesSystemsAndServices) {
+  Tally tally;
+  Game game;
+  game.name = "runtime-test";
+  game.addSystems = [&](SystemStack& systems) {
+    systems.engine().service<Economy>().coins = 11;
+    systems.add(std::make_unique<TallySystem>(tally), "tally");
+    EXPECT_EQ(systems.names().back(), "tally");
+  };
+  game.registerContent = [&] {
+    tally.serviceSeenByContent = Engine::current().service<Economy>().coins == 11;
+    scenes();
+  };
+  EXPECT_EQ(Runtime(headless(12)).run(game), 0);
+  EXPECT_TRUE(tally.serviceSeenByContent);
+  EXPECT_EQ(tally.frames, 12);
+  EXPECT_EQ(tally.lateFrames, 12);
+  EXPECT_TRUE(tally.destroyed);  // torn down while the engine still existed
 }
 
 TEST_F(RuntimeTest, RefusesAStartSceneOutsideTheBuildList) {

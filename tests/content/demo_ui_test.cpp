@@ -1,6 +1,6 @@
 // The demo panel reacts to taps the way a player (or the automation) gives them.
 #include "content/demo/DemoUi.h"
-#include "ui_fixture.h"
+#include "tests/engine/ui/ui_fixture.h"
 
 using namespace engine;
 

@@ -1,0 +1,39 @@
+#pragma once
+// What the app tells the runtime about the game it runs: who it is (names, version) and what it
+// adds beside the engine's own systems. The engine itself knows nothing of any game.
+//
+//   engine::Game game;
+//   game.name = "my-game";                 // executable, logger and data directory name
+//   game.title = "My Game";
+//   game.version = "1.2.0";
+//   game.addSystems = [](engine::SystemStack& systems) {
+//     systems.engine().service<Economy>();                       // process-wide state, per engine
+//     systems.add(std::make_unique<WeatherSystem>(), "weather");  // runs after the engine's systems
+//   };
+//   game.registerContent = content::registerContent;             // scenes, templates, assets
+//   return engine::Runtime(options).run(game);
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class SystemStack;
+
+struct Game {
+  std::string name = "game";     // executable and logger name, and the data directory's unless dataDirName
+  std::string title = "Game";    // window title, --help heading
+  std::string version = "0.0.0";
+  std::string summary;           // one line after the title in --help
+  std::string dataDirName;       // under $XDG_DATA_HOME (or ~/.local/share); empty: name
+
+  // Runs once the engine and its systems exist, before the content: the game's own systems
+  // (SystemStack::add; in every phase after the engine's, torn down before them) and its
+  // services (engine().service<T>(), destroyed with the engine).
+  std::function<void(SystemStack&)> addSystems;
+  // Fills the build list (SceneManager::addScene) and registers templates and assets.
+  std::function<void()> registerContent;
+
+  const std::string& dataDirectoryName() const { return dataDirName.empty() ? name : dataDirName; }
+};
+
+}  // namespace engine
