@@ -1,5 +1,6 @@
 #include "engine/core/Resources.h"
 
+
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -63,10 +64,5 @@ void Resources::clear() {
   tables().assets.clear();
 }
 
-ConstructionScope::ConstructionScope() { ++Engine::current().constructionDepth; }
-ConstructionScope::~ConstructionScope() {
-  Engine& e = Engine::current();
-  if (--e.constructionDepth == 0) e.flushConstruction();
-}
 
 }  // namespace engine

@@ -91,9 +91,12 @@ TEST_F(RuntimeTest, RunsTheGamesSystemsAndServices) {
     systems.add(std::make_unique<TallySystem>(tally), "tally");
     EXPECT_EQ(systems.names().back(), "tally");
   };
+  // Content registers before the systems start; its scenes are built after, and see the services.
   game.registerContent = [&] {
-    tally.serviceSeenByContent = Engine::current().service<Economy>().coins == 11;
-    scenes();
+    SceneManager::get().addScene("Only", [&](Scene&) {
+      tally.serviceSeenByContent = Engine::current().service<Economy>().coins == 11;
+      GameObject::create("Counter")->addComponent<FrameCounter>();
+    });
   };
   EXPECT_EQ(Runtime(headless(12)).run(game), 0);
   EXPECT_TRUE(tally.serviceSeenByContent);
