@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "content/scenes/Scenes.h"
+#include "game/GameComponents.h"
 #include "engine/runtime/CommandLine.h"
 #include "engine/runtime/Runtime.h"
 
@@ -11,9 +12,14 @@ int main(int argc, char** argv) {
   game.title = "Sling Stunts";
   game.summary = "launch, fly, flip, land.";
   game.version = SLING_VERSION;
-  game.registerContent = content::registerContent;
 
   engine::RuntimeOptions options;
   if (int code = engine::parseCommandLine(argc, argv, options, std::cout, std::cerr, game); code >= 0) return code;
-  return engine::Runtime(std::move(options)).run(game);
+  engine::Runtime runtime(std::move(options));
+  game.registerContent = [&runtime] {
+    game::registerGameComponents();
+    game::startGameServices(runtime.dataDirectory());
+    content::registerContent();
+  };
+  return runtime.run(game);
 }
