@@ -16,13 +16,17 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
+std::vector<Engine*>& liveEngines() {
+  static std::vector<Engine*> engines;
+  return engines;
+}
 }  // namespace
 
 Engine::Engine()
     : clock_(std::make_unique<Clock>()),
       routines_(std::make_unique<RoutineScheduler>()),
       tweens_(std::make_unique<TweenManager>()) {
-  previous_ = g_current;
+  liveEngines().push_back(this);
   g_current = this;
   scenes_ = std::make_unique<SceneManager>();
 }
@@ -35,7 +39,9 @@ Engine::~Engine() {
   routines_->clear();
   scenes_.reset();
   while (!services_.empty()) services_.pop_back();
-  g_current = outer == this ? previous_ : outer;
+  // Engines may die in any order: fall back to the newest one still alive.
+  std::erase(liveEngines(), this);
+  g_current = outer != this ? outer : liveEngines().empty() ? nullptr : liveEngines().back();
 }
 
 Engine& Engine::current() {

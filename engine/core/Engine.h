@@ -131,7 +131,6 @@ class Engine {
   std::vector<Component*> pendingActivation_;
   bool inFrame_ = false;
   bool quitRequested_ = false;
-  Engine* previous_ = nullptr;
   std::vector<Service> services_;
 };
 

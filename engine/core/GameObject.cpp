@@ -44,7 +44,7 @@ void GameObject::destroy(Object* object, float delaySeconds) {
     log::error("A Transform cannot be destroyed; destroy its game object instead");
     return;
   }
-  EngineInternal::queueDestroy(Engine::current(), object, delaySeconds);
+  EngineInternal::queueDestroy(object->engine(), object, delaySeconds);  // its own engine, not the newest
 }
 
 void GameObject::dontDestroyOnLoad(GameObject* object) {

@@ -252,3 +252,21 @@ TEST_F(LifecycleTest, ComponentQueriesThroughParentsAndGetOrAdd) {
   EXPECT_EQ(l1->getComponentInParent<Fixed>(), added);
   EXPECT_EQ(mid->getOrAddComponent<Fixed>(), added);
 }
+
+// Engines created and destroyed in any order: objects are destroyed by their own engine, and the
+// current engine is always a live one.
+TEST(Engines, DestroyGoesToTheObjectsEngineAndCurrentStaysLive) {
+  auto a = std::make_unique<Engine>();
+  GameObject* inA = GameObject::create("inA");
+  auto b = std::make_unique<Engine>();
+  GameObject::destroy(inA);  // asked between frames, while b is the newest
+  b->frame(1.f / 60);
+  EXPECT_NE(a->scenes().findByName("inA"), nullptr);
+  a->frame(1.f / 60);
+  EXPECT_EQ(a->scenes().findByName("inA"), nullptr);
+
+  a.reset();  // the older one dies first
+  EXPECT_EQ(&Engine::current(), b.get());
+  b.reset();
+  EXPECT_FALSE(Engine::exists());
+}
