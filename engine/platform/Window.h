@@ -14,7 +14,7 @@ union SDL_Event;
 namespace engine {
 
 struct WindowSettings {
-  std::string title = "Sling Stunts";
+  std::string title = "Game";
   int width = 540;    // window points
   int height = 960;   // window points
   bool resizable = true;

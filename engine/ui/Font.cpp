@@ -39,7 +39,7 @@ std::shared_ptr<Font> Font::fromFile(const std::string& path) {
 
 std::shared_ptr<Font> Font::defaultFont() {
   static std::shared_ptr<Font> font = [] {
-    auto f = fromFile(SLING_FONT_PATH);
+    auto f = fromFile(ENGINE_UI_FONT_PATH);
     if (!f) {
       log::error("Font: using fallback metrics; text will not be drawn");
       f = std::make_shared<Font>();

@@ -19,8 +19,9 @@ class Font {
   static constexpr int kSdfPadding = 8;
   static constexpr int kAtlasSize = 1024;
 
-  // The game's font (SLING_FONT_PATH), loaded once. Never null: a missing file logs an error and
-  // gives a font that measures with fallback metrics and draws nothing.
+  // The default font (the file ENGINE_UI_FONT_PATH, which the build sets), loaded once. Never null:
+  // a missing file logs an error and gives a font that measures with fallback metrics and draws
+  // nothing.
   static std::shared_ptr<Font> defaultFont();
   // nullptr (with a logged error) when the file cannot be read or parsed.
   static std::shared_ptr<Font> fromFile(const std::string& path);

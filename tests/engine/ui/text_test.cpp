@@ -41,7 +41,7 @@ TEST_F(TextLayoutTest, TheFontLoadsAndMeasuresLinearly) {
 }
 
 TEST(FontFile, DamagedFilesAreRefusedWithoutReadingPastTheirEnd) {
-  std::ifstream in(SLING_FONT_PATH, std::ios::binary);
+  std::ifstream in(ENGINE_UI_FONT_PATH, std::ios::binary);
   std::string real((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(real.size(), 4096u);
   const std::string cases[] = {"", std::string("\0\1\0\0", 4), "ttcf\0\1\0\0", real.substr(0, 12), real.substr(0, 300),
