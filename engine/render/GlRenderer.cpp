@@ -84,8 +84,7 @@ void uploadPixels(GLuint name, int width, int height, TextureFormat format, cons
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
 }
 
-Vec4 fogParams() {
-  const RenderSettings& rs = RenderSettings::current();
+Vec4 fogParams(const RenderSettings& rs) {
   if (!rs.fog) return {-1, 0, 0, 0};
   float mode = rs.fogMode == FogMode::Linear ? 0.f : rs.fogMode == FogMode::Exponential ? 1.f : 2.f;
   return {mode, rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity};
@@ -142,6 +141,7 @@ void GlRenderer::init() {
   // The fullest variants are built up front, so that a shader that does not compile shows at once.
   ok_ = shadowProgram_.build("shadow", gles_, {s::kShadowVertex}, {s::kShadowFragment}) &&
         skyProgram_.build("sky", gles_, {s::kSkyVertex}, {s::kSkyFragment}) &&
+        skyDiscProgram_.build("sky with the sun", gles_, {s::kSkyVertex}, {"#define SUN_DISC 1\n", s::kSkyFragment}) &&
         uiProgram_.build("ui", gles_, {s::kUiVertex}, {s::kUiFragment}) &&
         uiSdfProgram_.build("ui text", gles_, {s::kUiVertex}, {"#define SDF 1\n", s::kUiFragment}) &&
         composeProgram_.build("compose", gles_, {s::kComposeVertex}, {s::kComposeFragment}) &&
@@ -295,7 +295,7 @@ gl::Program* GlRenderer::variant(ShaderKind kind, unsigned features) {
   const std::pair<unsigned, const char*> names[] = {{kTextured, "TEXTURED"}, {kUnlit, "UNLIT"},
                                                     {kSpecular, "SPECULAR"}, {kShadows, "SHADOWS"},
                                                     {kSoftShadows, "SOFT_SHADOWS"}, {kFog, "FOG"},
-                                                    {kRound, "ROUND"}};
+                                                    {kRound, "ROUND"}, {kFogVertex, "FOG_VERTEX"}};
   for (auto& [bit, name] : names)
     if (features & bit) defines += std::string("#define ") + name + " 1\n";
   namespace s = gl::shaders;
@@ -305,13 +305,16 @@ gl::Program* GlRenderer::variant(ShaderKind kind, unsigned features) {
                             std::string(" [") + defines + "]";
   switch (kind) {
     case ShaderKind::Mesh:
-      built = v->program.build(label, gles_, {s::kMeshVertex}, {defines.c_str(), s::kFogCommon, s::kLightingCommon, s::kMeshFragment});
+      built = v->program.build(label, gles_, {defines.c_str(), s::kFogFactor, s::kFogVertex, s::kMeshVertex},
+                               {defines.c_str(), s::kFogFactor, s::kFogCommon, s::kLightingCommon, s::kMeshFragment});
       break;
     case ShaderKind::Water:
-      built = v->program.build(label, gles_, {s::kWaterVertex}, {defines.c_str(), s::kFogCommon, s::kLightingCommon, s::kWaterFragment});
+      built = v->program.build(label, gles_, {defines.c_str(), s::kFogFactor, s::kFogVertex, s::kWaterVertex},
+                               {defines.c_str(), s::kFogFactor, s::kFogCommon, s::kLightingCommon, s::kWaterFragment});
       break;
     case ShaderKind::Billboard:
-      built = v->program.build(label, gles_, {s::kBillboardVertex}, {defines.c_str(), s::kFogCommon, s::kBillboardFragment});
+      built = v->program.build(label, gles_, {defines.c_str(), s::kFogFactor, s::kFogVertex, s::kBillboardVertex},
+                               {defines.c_str(), s::kFogFactor, s::kFogCommon, s::kBillboardFragment});
       break;
   }
   if (!built) {
@@ -478,12 +481,14 @@ void GlRenderer::compose() {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
   };
+  Target out = scene_;
+  if (direct_) out = Target{0, 0, 0, frameWidth_, frameHeight_, 0, false};
   const Target* source = &world_;
   if (world_.samples > 0 || !ok_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, world_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, world_.samples > 0 ? worldResolve_.fbo : scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, world_.samples > 0 ? worldResolve_.fbo : out.fbo);
     // Without shaders the scene is only scaled up.
-    const Target& to = world_.samples > 0 ? worldResolve_ : scene_;
+    const Target& to = world_.samples > 0 ? worldResolve_ : out;
     glBlitFramebuffer(0, 0, world_.width, world_.height, 0, 0, to.width, to.height, GL_COLOR_BUFFER_BIT,
                       world_.samples > 0 ? GL_NEAREST : GL_LINEAR);
     if (!ok_) return;
@@ -494,13 +499,13 @@ void GlRenderer::compose() {
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glBindVertexArray(emptyVao_);
-  const bool scaled = source->width != scene_.width || source->height != scene_.height;
+  const bool scaled = source->width != out.width || source->height != out.height;
   if (fxaa_ && scaled) {
     // Smoothed at the scene's own resolution (fewer pixels), then scaled up.
     pass(fxaaProgram_, *source, worldResolve_);
-    pass(composeProgram_, worldResolve_, scene_);
+    pass(composeProgram_, worldResolve_, out);
   } else {
-    pass(fxaa_ ? fxaaProgram_ : composeProgram_, *source, scene_);
+    pass(fxaa_ ? fxaaProgram_ : composeProgram_, *source, out);
   }
   glDepthMask(GL_TRUE);
 }
@@ -523,14 +528,14 @@ void GlRenderer::applyLighting(gl::Program& p, const FrameState& fs) {
   }
   p.set("uSunDir", glm::normalize(toSun));
   p.set("uSunColor", sunColor);
-  p.set("uAmbientSky", rgb(RenderSettings::current().ambientSkyColor, RenderSettings::current().ambientIntensity));
-  p.set("uAmbientGround", rgb(RenderSettings::current().ambientGroundColor, RenderSettings::current().ambientIntensity));
+  p.set("uAmbientSky", rgb(look_->ambientSkyColor, look_->ambientIntensity));
+  p.set("uAmbientGround", rgb(look_->ambientGroundColor, look_->ambientIntensity));
   p.set("uShadowStrength", strength);
   p.set("uShadowBias", bias);
   p.set("uNormalBias", normalBias);
   p.set("uShadowTexel", Vec2(1.f / static_cast<float>(std::max(1, shadowSize_))));
-  p.set("uFogColor", RenderSettings::current().fogColor);
-  p.set("uFogParams", fs.fogOn ? fogParams() : Vec4(-1, 0, 0, 0));
+  p.set("uFogColor", look_->fogColor);
+  p.set("uFogParams", fs.fogOn ? fogParams(*look_) : Vec4(-1, 0, 0, 0));
 }
 
 unsigned GlRenderer::shadowFeatures(const FrameState& fs, const Bounds& receiver) const {
@@ -552,6 +557,7 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     shadowSize_ = size;
+    shadowValid_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
     GLenum none = GL_NONE;
@@ -591,7 +597,26 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
   fs.shadowCenter = center;
   fs.shadowRadius = radius;
 
+  // The casters in the map's volume; when neither they nor the volume moved, last frame's map holds.
   Frustum frustum = Frustum::fromMatrix(fs.lightViewProjection);
+  casters_.clear();
+  for (RendererComponent* r : RendererComponent::active()) {
+    if (!r->castShadows || r->kind() != RenderKind::Mesh || !r->hasGeometry()) continue;
+    if (!camera.seesLayer(r->layer())) continue;
+    Bounds b = r->worldBounds();
+    if (!frustum.intersectsSphere(b.center, b.radius())) continue;
+    const auto* mr = static_cast<const MeshRenderer*>(r);
+    bool anyOpaque = false;
+    for (auto& m : mr->sharedMaterials) anyOpaque |= m && !m->transparent;
+    if (!anyOpaque && !mr->sharedMaterials.empty()) continue;
+    casters_.push_back({mr->mesh.get(), mr->mesh->version(), r->transform().localToWorldMatrix()});
+  }
+  stats_.shadowCasters += static_cast<int>(casters_.size());
+  if (shadowValid_ && fs.lightViewProjection == shadowMatrix_ && casters_ == drawnCasters_) return true;
+  shadowValid_ = true;
+  shadowMatrix_ = fs.lightViewProjection;
+  drawnCasters_ = casters_;
+
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, size, size);
   glDepthMask(GL_TRUE);
@@ -603,24 +628,13 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
   glPolygonOffset(1.5f, 3.f);
   glDisable(GL_CULL_FACE);  // thin single-sided parts must still cast
   use(shadowProgram_);
-  int casters = 0;
-  for (RendererComponent* r : RendererComponent::active()) {
-    if (!r->castShadows || r->kind() != RenderKind::Mesh || !r->hasGeometry()) continue;
-    if (!camera.seesLayer(r->layer())) continue;
-    Bounds b = r->worldBounds();
-    if (!frustum.intersectsSphere(b.center, b.radius())) continue;
-    const auto* mr = static_cast<const MeshRenderer*>(r);
-    bool anyOpaque = false;
-    for (auto& m : mr->sharedMaterials) anyOpaque |= m && !m->transparent;
-    if (!anyOpaque && !mr->sharedMaterials.empty()) continue;
-    glBindVertexArray(meshVao(*mr->mesh));
-    shadowProgram_.set("uModelLightViewProjection", fs.lightViewProjection * r->transform().localToWorldMatrix());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mr->mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+  for (const Caster& c : casters_) {
+    glBindVertexArray(meshVao(*c.mesh));
+    shadowProgram_.set("uModelLightViewProjection", fs.lightViewProjection * c.model);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
-    ++casters;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  stats_.shadowCasters += casters;
   return true;
 }
 
@@ -630,7 +644,11 @@ void GlRenderer::renderFrame(int width, int height) {
   if (width <= 0 || height <= 0) return;
   frameWidth_ = width;
   frameHeight_ = height;
+  look_ = &RenderSettings::current();  // once a frame: the lookup goes through the engine's services
   ensureTargets(width, height);
+  // A scene in its own target is composed straight into the window, and the UI drawn there: the
+  // frame target (and a copy of every pixel) is only paid for once a read-back asked for it.
+  direct_ = separateWorld_ && !retainFrames_;
   sun_ = Light::sun();
   const Target& world = separateWorld_ ? world_ : scene_;
 
@@ -659,8 +677,8 @@ void GlRenderer::renderFrame(int width, int height) {
   for (Camera* cam : cameras) {
     GLbitfield clear = 0;
     Color bg = cam->backgroundColor;
-    const bool sky = cam->clearFlags == CameraClearFlags::Skybox && RenderSettings::current().drawSky;
-    if (cam->clearFlags == CameraClearFlags::Skybox) bg = RenderSettings::current().skyHorizonColor;
+    const bool sky = cam->clearFlags == CameraClearFlags::Skybox && look_->drawSky;
+    if (cam->clearFlags == CameraClearFlags::Skybox) bg = look_->skyHorizonColor;
     // Under the sky only depth needs clearing: the sky covers every pixel nothing else drew.
     if (sky && ok_)
       clear = GL_DEPTH_BUFFER_BIT;
@@ -690,8 +708,15 @@ void GlRenderer::renderFrame(int width, int height) {
     glDepthMask(GL_TRUE);
   }
 
-  GLuint present = scene_.fbo;
   resolved_ = false;
+  frameValid_ = true;
+  frameRetained_ = !direct_;
+  if (direct_) {
+    direct_ = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return;
+  }
+  GLuint present = scene_.fbo;
   if (gles_ && scene_.samples > 0) {
     // OpenGL ES resolves multisamples only into a target of the same format, which the window's
     // may not be: resolve into our own, then copy.
@@ -717,6 +742,7 @@ void GlRenderer::renderView(const ViewParams& view, FrameState& fs, bool drawSky
   fs.cameraUp = glm::normalize(Vec3(inv[1]));
   if (fs.flipY) fs.cameraUp = -fs.cameraUp;
 
+  fs.fogFeatures = fs.fogOn && look_->fog ? kFog | (RenderQuality::active().fogPerPixel ? 0u : kFogVertex) : 0u;
   queue_.build(view, renderers);
   stats_.visible += static_cast<int>(queue_.opaque.size() + queue_.transparent.size());
   stats_.culled += queue_.culledCount;
@@ -775,7 +801,7 @@ void GlRenderer::drawMeshItem(const DrawItem& item, const FrameState& fs) {
     if (m.specular > 0.f) features |= kSpecular;
     if (item.renderer->receiveShadows) features |= shadowFeatures(fs, item.renderer->worldBounds());
   }
-  if (fs.fogOn && RenderSettings::current().fog && m.receiveFog) features |= kFog;
+  if (m.receiveFog) features |= fs.fogFeatures;
   gl::Program* program = prepare(ShaderKind::Mesh, features, fs);
   if (!program) return;
   gl::Program& p = *program;
@@ -796,8 +822,9 @@ void GlRenderer::drawMeshItem(const DrawItem& item, const FrameState& fs) {
 void GlRenderer::drawWater(const Water& water, const FrameState& fs) {
   // Fewer cells on lower levels; the waves keep their shape, only their facets grow.
   const Mesh& mesh = water.mesh(std::max(4, static_cast<int>(std::lround(water.resolution * RenderQuality::active().waterDetail))));
-  unsigned features = water.receiveShadows ? shadowFeatures(fs, water.worldBounds()) : 0u;
-  if (fs.fogOn && RenderSettings::current().fog) features |= kFog;
+  const bool shadowed = water.receiveShadows && RenderQuality::active().waterShadows;
+  unsigned features = shadowed ? shadowFeatures(fs, water.worldBounds()) : 0u;
+  features |= fs.fogFeatures;
   gl::Program* program = prepare(ShaderKind::Water, features, fs);
   if (!program) return;
   gl::Program& p = *program;
@@ -812,7 +839,7 @@ void GlRenderer::drawWater(const Water& water, const FrameState& fs) {
   p.setRgb("uDeep", water.deepColor);
   p.set("uOpacity", water.opacity);
   p.set("uSpecularStrength", water.specular);
-  p.set("uShadowStrength", fs.shadowOn && sun_ && water.receiveShadows ? sun_->shadowStrength : 0.f);
+  p.set("uShadowStrength", fs.shadowOn && sun_ && shadowed ? sun_->shadowStrength : 0.f);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(meshVao(mesh));
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
@@ -835,14 +862,14 @@ void GlRenderer::drawBillboards(const DrawItem& item, const FrameState& fs) {
   }
   if (batch_.indices.empty()) return;
   unsigned features = item.material.texture ? kTextured : round ? kRound : 0u;
-  if (fs.fogOn && RenderSettings::current().fog && item.material.material->receiveFog) features |= kFog;
+  if (item.material.material->receiveFog) features |= fs.fogFeatures;
   gl::Program* program = prepare(ShaderKind::Billboard, features, fs);
   if (!program) return;
   gl::Program& p = *program;
   p.set("uViewProjection", fs.viewProjection);
   p.set("uCameraPos", fs.cameraPosition);
-  p.set("uFogColor", RenderSettings::current().fogColor);
-  p.set("uFogParams", fs.fogOn ? fogParams() : Vec4(-1, 0, 0, 0));
+  p.set("uFogColor", look_->fogColor);
+  p.set("uFogParams", fs.fogOn ? fogParams(*look_) : Vec4(-1, 0, 0, 0));
   p.set("uTexST", item.material.textureST);
   p.set("uBaseColor", item.material.baseColor);
   p.set("uEmission", rgb(item.material.emissionColor));
@@ -860,19 +887,25 @@ void GlRenderer::drawBillboards(const DrawItem& item, const FrameState& fs) {
 }
 
 void GlRenderer::drawSky(const ViewParams& view) {
-  use(skyProgram_);
-  skyProgram_.set("uInverseViewProjection", glm::inverse(view.projection * view.view));
-  skyProgram_.set("uCameraPos", view.position);
-  skyProgram_.setRgb("uSkyTop", RenderSettings::current().skyTopColor);
-  skyProgram_.setRgb("uSkyHorizon", RenderSettings::current().skyHorizonColor);
-  skyProgram_.setRgb("uSkyBottom", RenderSettings::current().skyBottomColor);
-  skyProgram_.set("uHorizonExponent", std::max(0.01f, RenderSettings::current().skyHorizonExponent));
-  Vec3 toSun = sun_ ? -sun_->direction() : Vec3(0, 1, 0);
-  skyProgram_.set("uSunDir", glm::normalize(toSun));
-  skyProgram_.set("uSunColor", sun_ ? rgb(sun_->color, sun_->intensity) : Vec3(0));
-  skyProgram_.set("uSunDisc", sun_ ? RenderSettings::current().sunDiscSize : 1.f);
+  const Mat4 viewProjection = view.projection * view.view;
+  const Vec3 toSun = glm::normalize(sun_ ? -sun_->direction() : Vec3(0, 1, 0));
+  // The disc's per-pixel test only while it can be on screen (a direction: w = 0).
+  const Vec4 clip = viewProjection * Vec4(toSun, 0.f);
+  const bool disc = sun_ && look_->sunDiscSize < 1.f && clip.w > 0.f && std::fabs(clip.x) < clip.w * 1.2f &&
+                    std::fabs(clip.y) < clip.w * 1.2f;
+  gl::Program& p = disc ? skyDiscProgram_ : skyProgram_;
+  use(p);
+  p.set("uInverseViewProjection", glm::inverse(viewProjection));
+  p.set("uCameraPos", view.position);
+  p.setRgb("uSkyTop", look_->skyTopColor);
+  p.setRgb("uSkyHorizon", look_->skyHorizonColor);
+  p.setRgb("uSkyBottom", look_->skyBottomColor);
+  p.set("uHorizonExponent", std::max(0.01f, look_->skyHorizonExponent));
+  p.set("uSunDir", toSun);
+  p.set("uSunColor", sun_ ? rgb(sun_->color, sun_->intensity) : Vec3(0));
+  if (disc) p.set("uSunDisc", look_->sunDiscSize);
   const int cols = 12, rows = 32;
-  skyProgram_.set("uGrid", Vec2(cols, rows));
+  p.set("uGrid", Vec2(cols, rows));
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(emptyVao_);
@@ -884,7 +917,7 @@ void GlRenderer::drawSky(const ViewParams& view) {
 // ---- overlays ---------------------------------------------------------------------------------------
 
 void GlRenderer::beginOverlayState() {
-  glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : scene_.fbo);
   glViewport(0, 0, frameWidth_, frameHeight_);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -938,18 +971,25 @@ void GlRenderer::drawUi(const UiDrawList& list) {
 
 bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
   if (!frameValid_ || !scene_.fbo) return false;
+  if (!frameRetained_ && !inOverlay_) {
+    // The last frame went to the window only: draw it again (the same state gives the same picture)
+    // into the frame target, and keep the frames there from now on.
+    retainFrames_ = true;
+    renderFrame(frameWidth_, frameHeight_);
+  }
   width = scene_.width;
   height = scene_.height;
   GLint previousDraw = 0, previousRead = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
-  GLuint source = scene_.fbo;
-  if (scene_.samples > 0 && !resolved_) {
+  // Asked for while this frame draws straight into the window: what it holds so far.
+  GLuint source = direct_ ? 0 : scene_.fbo;
+  if (source && scene_.samples > 0 && !resolved_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  if (scene_.samples > 0) source = resolve_.fbo;
+  if (source && scene_.samples > 0) source = resolve_.fbo;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<std::uint8_t> raw(static_cast<std::size_t>(width) * height * 4);
@@ -1020,6 +1060,7 @@ TextureId GlRenderer::renderThumbnail(GameObject& root, int width, int height, c
                       glm::perspective(fov * Mathf::Deg2Rad, aspect, std::max(0.01f, distance - radius * 1.5f),
                                        distance + radius * 1.5f);
     sun_ = Light::sun();
+    look_ = &RenderSettings::current();
     FrameState fs;
     fs.shadowOn = false;
     fs.fogOn = false;

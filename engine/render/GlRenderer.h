@@ -23,6 +23,7 @@ namespace engine {
 
 class Light;
 class Mesh;
+struct RenderSettings;
 class Texture;
 class Water;
 
@@ -80,6 +81,7 @@ class GlRenderer final : public Renderer {
     Vec3 shadowCenter{0};      // the sphere the shadow map covers (world, m)
     float shadowRadius = 0.f;
     bool fogOn = true;
+    unsigned fogFeatures = 0;  // kFog (and kFogVertex) while fog is on for this view
     bool flipY = false;  // thumbnails: rows top to bottom
   };
   struct TexEntry {
@@ -127,6 +129,7 @@ class GlRenderer final : public Renderer {
     kSoftShadows = 16,
     kFog = 32,
     kRound = 64,
+    kFogVertex = 128,
   };
   enum class ShaderKind : unsigned { Mesh, Water, Billboard };
   struct Variant {
@@ -139,7 +142,7 @@ class GlRenderer final : public Renderer {
   // Shadow features for a receiver with these bounds: none when it lies outside the shadowed region.
   unsigned shadowFeatures(const FrameState& fs, const Bounds& receiver) const;
 
-  gl::Program shadowProgram_, skyProgram_, uiProgram_, uiSdfProgram_, composeProgram_, fxaaProgram_;
+  gl::Program shadowProgram_, skyProgram_, skyDiscProgram_, uiProgram_, uiSdfProgram_, composeProgram_, fxaaProgram_;
   std::unordered_map<unsigned, std::unique_ptr<Variant>> variants_;
   std::uint64_t viewSerial_ = 0;
   GLuint emptyVao_ = 0;
@@ -148,6 +151,15 @@ class GlRenderer final : public Renderer {
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   GLuint shadowFbo_ = 0, shadowTexture_ = 0;
   int shadowSize_ = 0;
+  struct Caster {
+    const Mesh* mesh = nullptr;
+    std::uint64_t meshVersion = 0;
+    Mat4 model{1.f};
+    bool operator==(const Caster&) const = default;
+  };
+  std::vector<Caster> casters_, drawnCasters_;  // this frame's shadow casters, those in the map
+  Mat4 shadowMatrix_{1.f};                        // the map's light view-projection
+  bool shadowValid_ = false;
   GLuint boundTexture_ = 0;
   gl::Program* current_ = nullptr;
   Target scene_;    // the frame at screen size: the 3D scene (unless world_ holds it) and the UI
@@ -159,6 +171,9 @@ class GlRenderer final : public Renderer {
   int msaaFromEnv_ = -1;
   std::uint64_t qualityVersion_ = 0;
   bool frameValid_ = false;
+  bool frameRetained_ = false;  // scene_ holds the last frame (else only the window does)
+  bool retainFrames_ = false;   // frames go through scene_ (since a read-back asked for one)
+  bool direct_ = false;         // this frame is composed straight into the window
   bool resolved_ = false;  // resolve_ holds this frame already
   bool inOverlay_ = false;
   int frameWidth_ = 0, frameHeight_ = 0;
@@ -168,6 +183,7 @@ class GlRenderer final : public Renderer {
   BillboardBatch batch_;
   Stats stats_;
   Light* sun_ = nullptr;
+  const RenderSettings* look_ = nullptr;  // this frame's RenderSettings::current()
 };
 
 }  // namespace engine

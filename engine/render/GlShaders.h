@@ -6,21 +6,39 @@ namespace engine::gl::shaders {
 // Features are compile-time (#define) so that a software rasterizer never runs code a draw does not
 // need: TEXTURED, UNLIT, SPECULAR, SHADOWS, SOFT_SHADOWS, FOG, ROUND (particles without a texture).
 
-// Distance fog, shared by every fragment shader of the 3D scene (before the lighting part).
-inline constexpr const char* kFogCommon = R"(
-uniform vec4 uFogColor;
+// Distance fog, shared by every shader of the 3D scene: FOG_VERTEX (the lower quality levels)
+// evaluates it per vertex, which is exact enough over the small triangles of a low-poly world.
+inline constexpr const char* kFogFactor = R"(
 uniform vec4 uFogParams;     // mode (0 linear, 1 exp, 2 exp2), start, end, density
 uniform vec3 uCameraPos;
-
-#ifdef FOG
-vec3 applyFog(vec3 color, vec3 worldPos) {
+float fogFactor(vec3 worldPos) {
   float d = length(worldPos - uCameraPos);
-  float f;
-  if (uFogParams.x < 0.5) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
-  else if (uFogParams.x < 1.5) f = exp(-uFogParams.w * d);
-  else f = exp(-(uFogParams.w * d) * (uFogParams.w * d));
-  return mix(uFogColor.rgb, color, f);
+  if (uFogParams.x < 0.5) return clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
+  if (uFogParams.x < 1.5) return exp(-uFogParams.w * d);
+  return exp(-(uFogParams.w * d) * (uFogParams.w * d));
 }
+)";
+
+// The vertex side: passes the factor on when fog is per vertex.
+inline constexpr const char* kFogVertex = R"(
+#if defined(FOG) && defined(FOG_VERTEX)
+out float vFog;
+#define PASS_FOG(worldPos) vFog = fogFactor(worldPos)
+#else
+#define PASS_FOG(worldPos)
+#endif
+)";
+
+// The fragment side (before the lighting part).
+inline constexpr const char* kFogCommon = R"(
+uniform vec4 uFogColor;
+#ifdef FOG
+#ifdef FOG_VERTEX
+in float vFog;
+vec3 applyFog(vec3 color, vec3 worldPos) { return mix(uFogColor.rgb, color, vFog); }
+#else
+vec3 applyFog(vec3 color, vec3 worldPos) { return mix(uFogColor.rgb, color, fogFactor(worldPos)); }
+#endif
 #endif
 )";
 
@@ -82,6 +100,7 @@ void main() {
   vUv = aUv * uTexST.xy + uTexST.zw;
   vColor = aColor;
   vShadowPos = uLightViewProjection * vec4(world.xyz + vNormal * uNormalBias, 1.0);
+  PASS_FOG(world.xyz);
   gl_Position = uViewProjection * world;
 }
 )";
@@ -138,7 +157,8 @@ void main() {}
 )";
 
 // The sky: a screen-covering grid at the far plane. The gradient is smooth, so it is evaluated per
-// vertex; only the sun's small disc needs the per-pixel direction.
+// vertex; only the sun's small disc needs the per-pixel direction (SUN_DISC: the variant drawn
+// while the disc is in view).
 inline constexpr const char* kSkyVertex = R"(
 uniform mat4 uInverseViewProjection;
 uniform vec3 uCameraPos;
@@ -180,10 +200,10 @@ uniform float uSunDisc;  // cosine of the disc radius; 1: no disc
 out vec4 fragColor;
 void main() {
   vec3 c = vColor;
-  if (uSunDisc < 1.0) {
-    float s = dot(normalize(vDir), uSunDir);
-    c = mix(c, vec3(1.0, 0.98, 0.9), smoothstep(uSunDisc - 0.0004, uSunDisc, s));
-  }
+#ifdef SUN_DISC
+  float s = dot(normalize(vDir), uSunDir);
+  c = mix(c, vec3(1.0, 0.98, 0.9), smoothstep(uSunDisc - 0.0004, uSunDisc, s));
+#endif
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -212,6 +232,7 @@ void main() {
   vec4 world = uModel * vec4(p, 1.0);
   vWorld = world.xyz;
   vShadowPos = uLightViewProjection * world;
+  PASS_FOG(world.xyz);
   gl_Position = uViewProjection * world;
 }
 )";
@@ -265,6 +286,7 @@ void main() {
   vLocal = aUv;
   vUv = aUv * uTexST.xy + uTexST.zw;
   vColor = aColor;
+  PASS_FOG(aPosition);
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
