@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FrameFingerprint.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -216,6 +217,7 @@ void GlRenderer::init() {
 
 TextureId GlRenderer::createTexture(int width, int height, TextureFormat format, const std::uint8_t* pixels,
                                     bool linearFilter, bool repeat) {
+  uiTexturesChanged_ = true;
   if (width <= 0 || height <= 0) {
     log::error("createTexture: bad size {}x{}", width, height);
     return 0;
@@ -233,6 +235,7 @@ TextureId GlRenderer::createTexture(int width, int height, TextureFormat format,
 }
 
 void GlRenderer::updateTexture(TextureId id, int width, int height, const std::uint8_t* pixels) {
+  uiTexturesChanged_ = true;
   auto it = textures_.find(id);
   if (it == textures_.end()) {
     log::error("updateTexture: unknown texture {}", id);
@@ -254,6 +257,7 @@ void GlRenderer::updateTexture(TextureId id, int width, int height, const std::u
 }
 
 void GlRenderer::destroyTexture(TextureId id) {
+  uiTexturesChanged_ = true;
   auto it = textures_.find(id);
   if (it == textures_.end()) return;
   glDeleteTextures(1, &it->second.name);
@@ -646,11 +650,33 @@ void GlRenderer::renderFrame(int width, int height) {
   frameHeight_ = height;
   look_ = &RenderSettings::current();  // once a frame: the lookup goes through the engine's services
   ensureTargets(width, height);
+  sun_ = Light::sun();
+  const Target& world = separateWorld_ ? world_ : scene_;
+
+  // The overlays first, recorded: a frame whose UI and scene are what the window shows already is
+  // not drawn again.
+  ui_.clear();
+  if (ok_) {
+    inOverlay_ = recording_ = true;
+    overlays.raise(*this);
+    inOverlay_ = recording_ = false;
+  }
+  const bool sceneChanged =
+      fingerprint_.update(width, height, RenderQuality::version() * 2 + (retainFrames_ ? 1 : 0));
+  const bool uiChanged = !sameUi(ui_, shownUi_);
+  // Drawn again now and then all the same: a window uncovered meanwhile gets its picture back.
+  drew_ = redraw_ || sceneChanged || uiChanged || uiTexturesChanged_ || !frameValid_ || skipped_ >= kMaxSkipped;
+  if (!drew_) {
+    ++skipped_;
+    return;
+  }
+  skipped_ = 0;
+  redraw_ = false;
+  uiTexturesChanged_ = false;
   // A scene in its own target is composed straight into the window, and the UI drawn there: the
   // frame target (and a copy of every pixel) is only paid for once a read-back asked for it.
   direct_ = separateWorld_ && !retainFrames_;
-  sun_ = Light::sun();
-  const Target& world = separateWorld_ ? world_ : scene_;
+  glDisable(GL_SCISSOR_TEST);  // a thumbnail drawn by the overlays left the UI's state
 
   std::vector<Camera*> cameras = Camera::allCameras();
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
@@ -700,9 +726,8 @@ void GlRenderer::renderFrame(int width, int height) {
   // Overlays in screen pixels.
   if (ok_) {
     beginOverlayState();
-    inOverlay_ = true;
-    overlays.raise(*this);
-    inOverlay_ = false;
+    drawRecordedUi(uiChanged);
+    std::swap(ui_, shownUi_);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -730,7 +755,6 @@ void GlRenderer::renderFrame(int width, int height) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  frameValid_ = true;
 }
 
 void GlRenderer::renderView(const ViewParams& view, FrameState& fs, bool drawSkyGradient,
@@ -932,26 +956,60 @@ void GlRenderer::beginOverlayState() {
 }
 
 void GlRenderer::drawUi(const UiDrawList& list) {
-  if (!inOverlay_) {
+  if (!inOverlay_ || !recording_) {
     log::error("drawUi called outside the overlays event");
     return;
   }
-  if (list.commands.empty() || list.indices.empty()) return;
-  glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(),
-               GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)),
-               list.indices.data(), GL_STREAM_DRAW);
-  for (const UiDrawCommand& cmd : list.commands) {
+  // Appended to this frame's one list, its indices moved past the vertices before them.
+  const auto vertexBase = static_cast<std::uint32_t>(ui_.vertices.size());
+  const auto indexBase = static_cast<std::uint32_t>(ui_.indices.size());
+  ui_.vertices.insert(ui_.vertices.end(), list.vertices.begin(), list.vertices.end());
+  for (std::uint32_t i : list.indices) ui_.indices.push_back(i + vertexBase);
+  for (UiDrawCommand cmd : list.commands) {
     if (cmd.indexCount == 0 || cmd.firstIndex + cmd.indexCount > list.indices.size()) continue;
+    cmd.firstIndex += indexBase;
+    ui_.commands.push_back(cmd);
+  }
+}
+
+bool GlRenderer::sameUi(const UiDrawList& a, const UiDrawList& b) {
+  auto sameBytes = [](const auto& x, const auto& y) {
+    return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
+  };
+  auto sameCommand = [](const UiDrawCommand& x, const UiDrawCommand& y) {
+    return x.texture == y.texture && x.shading == y.shading && x.firstIndex == y.firstIndex &&
+           x.indexCount == y.indexCount && x.clip.x == y.clip.x && x.clip.y == y.clip.y &&
+           x.clip.width == y.clip.width && x.clip.height == y.clip.height && x.outlineColor == y.outlineColor &&
+           x.outlineWidth == y.outlineWidth && x.sdfSoftness == y.sdfSoftness;
+  };
+  return sameBytes(a.vertices, b.vertices) && sameBytes(a.indices, b.indices) &&
+         std::equal(a.commands.begin(), a.commands.end(), b.commands.begin(), b.commands.end(), sameCommand);
+}
+
+void GlRenderer::drawRecordedUi(bool upload) {
+  if (ui_.commands.empty()) return;
+  glBindVertexArray(uiVao_);
+  if (upload) {
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_.vertices.size() * sizeof(UiVertex)), ui_.vertices.data(),
+                 GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_.indices.size() * sizeof(std::uint32_t)),
+                 ui_.indices.data(), GL_DYNAMIC_DRAW);
+  }
+  GLint scissor[4] = {-1, -1, -1, -1};
+  for (const UiDrawCommand& cmd : ui_.commands) {
     // Clip rectangle: top-left pixels → GL's bottom-left scissor box.
     float x0 = std::max(0.f, cmd.clip.x), y0 = std::max(0.f, cmd.clip.y);
     float x1 = std::min(static_cast<float>(frameWidth_), cmd.clip.x + cmd.clip.width);
     float y1 = std::min(static_cast<float>(frameHeight_), cmd.clip.y + cmd.clip.height);
     if (x1 <= x0 || y1 <= y0) continue;
-    glScissor(static_cast<GLint>(std::floor(x0)), static_cast<GLint>(std::floor(frameHeight_ - y1)),
-              static_cast<GLsizei>(std::ceil(x1) - std::floor(x0)), static_cast<GLsizei>(std::ceil(y1) - std::floor(y0)));
+    const GLint box[4] = {static_cast<GLint>(std::floor(x0)), static_cast<GLint>(std::floor(frameHeight_ - y1)),
+                          static_cast<GLint>(std::ceil(x1) - std::floor(x0)),
+                          static_cast<GLint>(std::ceil(y1) - std::floor(y0))};
+    if (!std::equal(box, box + 4, scissor)) {
+      glScissor(box[0], box[1], box[2], box[3]);
+      std::copy(box, box + 4, scissor);
+    }
     GLuint tex = cmd.texture ? glTexture(cmd.texture) : whiteTexture_;
     bindTexture(tex ? tex : whiteTexture_);
     const bool sdf = cmd.shading == UiShading::SdfText;
@@ -975,6 +1033,7 @@ bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& he
     // The last frame went to the window only: draw it again (the same state gives the same picture)
     // into the frame target, and keep the frames there from now on.
     retainFrames_ = true;
+    redraw_ = true;
     renderFrame(frameWidth_, frameHeight_);
   }
   width = scene_.width;

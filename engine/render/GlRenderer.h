@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/render/Billboards.h"
+#include "engine/render/FrameFingerprint.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/Renderer.h"
@@ -63,6 +64,7 @@ class GlRenderer final : public Renderer {
   void updateTexture(TextureId id, int width, int height, const std::uint8_t* pixels) override;
   void destroyTexture(TextureId id) override;
   void renderFrame(int width, int height) override;
+  bool drewLastFrame() const override { return drew_; }
   void drawUi(const UiDrawList& list) override;
   TextureId renderThumbnail(GameObject& root, int width, int height, const Vec3& viewDirection) override;
   bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
@@ -113,6 +115,9 @@ class GlRenderer final : public Renderer {
   void bindTexture(GLuint name);
   void use(gl::Program& p);
   void beginOverlayState();
+  // The UI recorded this frame (one list, one upload when it changed) drawn over the frame.
+  void drawRecordedUi(bool upload);
+  static bool sameUi(const UiDrawList& a, const UiDrawList& b);
   void setFrontFace(bool mirrored, const FrameState& fs);
 
   Settings settings_;
@@ -174,6 +179,14 @@ class GlRenderer final : public Renderer {
   bool frameRetained_ = false;  // scene_ holds the last frame (else only the window does)
   bool retainFrames_ = false;   // frames go through scene_ (since a read-back asked for one)
   bool direct_ = false;         // this frame is composed straight into the window
+  bool drew_ = true;            // the last renderFrame drew (else nothing had changed)
+  bool redraw_ = true;          // the next frame is drawn whatever changed
+  static constexpr int kMaxSkipped = 30;
+  int skipped_ = 0;             // frames not drawn in a row
+  FrameFingerprint fingerprint_;
+  bool recording_ = false;      // the overlays event is running: drawUi records
+  bool uiTexturesChanged_ = false;  // a texture the UI may draw was made, changed or deleted
+  UiDrawList ui_, shownUi_;     // the overlays of this frame (recorded), of the frame drawn last
   bool resolved_ = false;  // resolve_ holds this frame already
   bool inOverlay_ = false;
   int frameWidth_ = 0, frameHeight_ = 0;

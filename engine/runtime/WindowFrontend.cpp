@@ -1,13 +1,17 @@
 #include "engine/runtime/WindowFrontend.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Window.h"
 #include "engine/render/FramePacer.h"
+#include "engine/render/RenderSystem.h"
 
 namespace engine {
 
@@ -70,7 +74,20 @@ WindowFrontend::~WindowFrontend() {
   impl_->cost.report();
 }
 
+int WindowFrontend::softwareRasterizerThreads(int width, int height, int cores) {
+  // Past a few threads the split costs more CPU in binning and waiting than it gains in frames at
+  // phone-sized windows; a large window needs more of them to keep its rate.
+  const long pixels = static_cast<long>(width) * height;
+  const int wanted = pixels > 1'200'000 ? 6 : 2;
+  return std::max(1, std::min(wanted, cores - 1));
+}
+
 std::unique_ptr<WindowFrontend> WindowFrontend::open(const std::string& title, int width, int height, bool hidden) {
+  // Mesa's llvmpipe reads its thread count when the context is made; an explicit LP_NUM_THREADS wins.
+  if (!std::getenv("LP_NUM_THREADS")) {
+    const int threads = softwareRasterizerThreads(width, height, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+  }
   auto impl = std::make_unique<Impl>();
   WindowSettings settings;
   settings.title = title;
@@ -84,6 +101,8 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const std::string& title, i
 bool WindowFrontend::pumpEvents() { return impl_->window.pumpEvents(); }
 
 void WindowFrontend::present() {
+  // A frame the renderer found unchanged was not drawn: the window keeps showing the last one.
+  if (RenderSystem* rs = RenderSystem::current(); rs && !rs->renderer().drewLastFrame()) return;
   impl_->window.swap();
   ++impl_->cost.presented;
 }
