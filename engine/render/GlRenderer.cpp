@@ -111,6 +111,7 @@ GlRenderer::~GlRenderer() {
   destroyTarget(resolve_);
   destroyTarget(world_);
   destroyTarget(worldResolve_);
+  destroyTarget(uiLayer_);
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.name);
   glDeleteTextures(1, &whiteTexture_);
   glDeleteTextures(1, &shadowTexture_);
@@ -147,6 +148,10 @@ void GlRenderer::init() {
         uiSdfProgram_.build("ui text", gles_, {s::kUiVertex}, {"#define SDF 1\n", s::kUiFragment}) &&
         composeProgram_.build("compose", gles_, {s::kComposeVertex}, {s::kComposeFragment}) &&
         fxaaProgram_.build("fxaa", gles_, {s::kComposeVertex}, {"#define FXAA 1\n", s::kComposeFragment}) &&
+        composeUiProgram_.build("compose with the UI", gles_, {s::kComposeVertex},
+                                {"#define UI_LAYER 1\n", s::kComposeFragment}) &&
+        fxaaUiProgram_.build("fxaa with the UI", gles_, {s::kComposeVertex},
+                             {"#define FXAA 1\n#define UI_LAYER 1\n", s::kComposeFragment}) &&
         variant(ShaderKind::Mesh, kTextured | kSpecular | kShadows | kSoftShadows | kFog) &&
         variant(ShaderKind::Mesh, kUnlit) && variant(ShaderKind::Water, kShadows | kSoftShadows | kFog) &&
         variant(ShaderKind::Billboard, kTextured | kFog) && variant(ShaderKind::Billboard, kRound);
@@ -155,9 +160,10 @@ void GlRenderer::init() {
     p->use();
     p->set("uTexture", 0);
   }
-  for (gl::Program* p : {&composeProgram_, &fxaaProgram_}) {
+  for (gl::Program* p : {&composeProgram_, &fxaaProgram_, &composeUiProgram_, &fxaaUiProgram_}) {
     p->use();
     p->set("uScene", 0);
+    p->set("uUi", 2);
   }
 
   glGenVertexArrays(1, &emptyVao_);
@@ -470,6 +476,16 @@ void GlRenderer::ensureTargets(int width, int height) {
     makeTarget(drawn, drawn.width, drawn.height, 0, true, separate);
   }
   if (separate && (world_.samples > 0 || fxaa)) makeTarget(worldResolve_, worldW, worldH, 0, false, true);
+  destroyTarget(uiLayer_);
+  uiLayerValid_ = false;
+  if (separate && !makeTarget(uiLayer_, width, height, 0, false, true)) destroyTarget(uiLayer_);
+  if (uiLayer_.color) {
+    // Read texel for pixel: nearest is exact and cheaper.
+    glBindTexture(GL_TEXTURE_2D, uiLayer_.color);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    boundTexture_ = 0;
+  }
   if (!separate && scene_.samples > 0) makeTarget(resolve_, width, height, 0, false, false);
   log::info("GL renderer: frame {}x{}, 3D scene {}x{}, {}", width, height, drawn.width, drawn.height,
             drawn.samples > 0 ? std::to_string(drawn.samples) + "x MSAA" : fxaa ? "FXAA" : "no anti-aliasing");
@@ -501,15 +517,22 @@ void GlRenderer::compose() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_FALSE);
   glBindVertexArray(emptyVao_);
   const bool scaled = source->width != out.width || source->height != out.height;
+  const bool ui = uiLayered_ && !ui_.commands.empty();
+  if (ui) {
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, uiLayer_.color);
+    glActiveTexture(GL_TEXTURE0);
+  }
   if (fxaa_ && scaled) {
     // Smoothed at the scene's own resolution (fewer pixels), then scaled up.
     pass(fxaaProgram_, *source, worldResolve_);
-    pass(composeProgram_, worldResolve_, out);
+    pass(ui ? composeUiProgram_ : composeProgram_, worldResolve_, out);
   } else {
-    pass(fxaa_ ? fxaaProgram_ : composeProgram_, *source, out);
+    pass(fxaa_ ? (ui ? fxaaUiProgram_ : fxaaProgram_) : (ui ? composeUiProgram_ : composeProgram_), *source, out);
   }
   glDepthMask(GL_TRUE);
 }
@@ -665,7 +688,8 @@ void GlRenderer::renderFrame(int width, int height) {
       fingerprint_.update(width, height, RenderQuality::version() * 2 + (retainFrames_ ? 1 : 0));
   const bool uiChanged = !sameUi(ui_, shownUi_);
   // Drawn again now and then all the same: a window uncovered meanwhile gets its picture back.
-  drew_ = redraw_ || sceneChanged || uiChanged || uiTexturesChanged_ || !frameValid_ || skipped_ >= kMaxSkipped;
+  const bool uiRedraw = uiChanged || uiTexturesChanged_;
+  drew_ = redraw_ || sceneChanged || uiRedraw || !frameValid_ || skipped_ >= kMaxSkipped;
   if (!drew_) {
     ++skipped_;
     return;
@@ -721,12 +745,25 @@ void GlRenderer::renderFrame(int width, int height) {
     view.drawDistanceScale = &RenderQuality::active().drawDistance;
     renderView(view, fs, sky, RendererComponent::active());
   }
-  if (separateWorld_) compose();
 
-  // Overlays in screen pixels.
-  if (ok_) {
-    beginOverlayState();
+  // Overlays in screen pixels: over a scene of its own size, into a layer that the composing pass
+  // lays over the scene (drawn again only when the UI changed); else straight over the frame.
+  uiLayered_ = separateWorld_ && ok_ && uiLayer_.fbo;
+  if (uiLayered_ && (uiRedraw || !uiLayerValid_)) {
+    beginOverlayState(uiLayer_.fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
     drawRecordedUi(uiChanged);
+    uiLayerValid_ = true;
+  }
+  if (separateWorld_) compose();
+  if (ok_ && !uiLayered_) {
+    beginOverlayState(direct_ ? 0 : scene_.fbo);
+    drawRecordedUi(uiChanged);
+  }
+  if (ok_) {
     std::swap(ui_, shownUi_);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -940,8 +977,9 @@ void GlRenderer::drawSky(const ViewParams& view) {
 
 // ---- overlays ---------------------------------------------------------------------------------------
 
-void GlRenderer::beginOverlayState() {
-  glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : scene_.fbo);
+void GlRenderer::beginOverlayState(GLuint fbo) {
+  overlayFbo_ = fbo;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, frameWidth_, frameHeight_);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -1142,7 +1180,7 @@ TextureId GlRenderer::renderThumbnail(GameObject& root, int width, int height, c
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   boundTexture_ = 0;
-  if (inOverlay_) beginOverlayState();  // asked for while the UI draws: give it its state back
+  if (inOverlay_) beginOverlayState(overlayFbo_);  // asked for while the UI draws: give it its state back
   return id;
 }
 

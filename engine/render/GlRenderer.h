@@ -114,7 +114,7 @@ class GlRenderer final : public Renderer {
   GLuint textureFor(const Texture* t);
   void bindTexture(GLuint name);
   void use(gl::Program& p);
-  void beginOverlayState();
+  void beginOverlayState(GLuint fbo);
   // The UI recorded this frame (one list, one upload when it changed) drawn over the frame.
   void drawRecordedUi(bool upload);
   static bool sameUi(const UiDrawList& a, const UiDrawList& b);
@@ -147,7 +147,8 @@ class GlRenderer final : public Renderer {
   // Shadow features for a receiver with these bounds: none when it lies outside the shadowed region.
   unsigned shadowFeatures(const FrameState& fs, const Bounds& receiver) const;
 
-  gl::Program shadowProgram_, skyProgram_, skyDiscProgram_, uiProgram_, uiSdfProgram_, composeProgram_, fxaaProgram_;
+  gl::Program shadowProgram_, skyProgram_, skyDiscProgram_, uiProgram_, uiSdfProgram_, composeProgram_, fxaaProgram_,
+      composeUiProgram_, fxaaUiProgram_;
   std::unordered_map<unsigned, std::unique_ptr<Variant>> variants_;
   std::uint64_t viewSerial_ = 0;
   GLuint emptyVao_ = 0;
@@ -171,6 +172,10 @@ class GlRenderer final : public Renderer {
   Target resolve_;  // scene_ without its multisamples
   Target world_;    // the 3D scene at the quality's render scale; unused when scene_ holds it
   Target worldResolve_;
+  Target uiLayer_;             // the UI at screen size over a transparent ground, when world_ is in use
+  bool uiLayered_ = false;     // this frame's UI goes through uiLayer_
+  bool uiLayerValid_ = false;  // uiLayer_ holds shownUi_
+  GLuint overlayFbo_ = 0;      // where the overlays draw
   bool separateWorld_ = false;
   bool fxaa_ = false;
   int msaaFromEnv_ = -1;

@@ -260,9 +260,17 @@ void main() {
   float ndl = max(dot(n, uSunDir), 0.0);
   vec3 color = base * (ambientFor(n) + uSunColor * ndl * shadow);
   vec3 h = normalize(v + uSunDir);
-  color += uSunColor * (uSpecularStrength * pow(max(dot(n, h), 0.0), 64.0) * shadow);
+  float spec = max(dot(n, h), 0.0);  // to the 64th power: six squarings, far cheaper than pow()
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  color += uSunColor * (uSpecularStrength * spec * shadow);
   color = mix(color, vec3(0.95, 0.98, 1.0), smoothstep(0.55, 0.9, vCrest) * 0.6);
-  float alpha = mix(uOpacity, 1.0, pow(1.0 - facing, 3.0));
+  float grazing = 1.0 - facing;
+  float alpha = mix(uOpacity, 1.0, grazing * grazing * grazing);
 #ifdef FOG
   color = applyFog(color, vWorld);
 #endif
@@ -371,12 +379,22 @@ void main() {
 }
 )";
 
+// UI_LAYER: the UI, drawn into a layer of its own when it changed (premultiplied by its alpha), goes
+// over the scene in the same pass, so that an unchanged UI costs one texel fetch per pixel.
 inline constexpr const char* kComposeFragment = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
+uniform sampler2D uUi;
 uniform vec2 uTexel;  // one texel of the scene's target
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec4 withUi(vec3 c) {
+#ifdef UI_LAYER
+  vec4 ui = texture(uUi, vUv);
+  c = c * (1.0 - ui.a) + ui.rgb;
+#endif
+  return vec4(c, 1.0);
+}
 void main() {
   vec3 m = texture(uScene, vUv).rgb;
 #ifdef FXAA
@@ -388,7 +406,7 @@ void main() {
   float lMin = min(lM, min(min(lNw, lNe), min(lSw, lSe)));
   float lMax = max(lM, max(max(lNw, lNe), max(lSw, lSe)));
   if (lMax - lMin < max(0.0625, lMax * 0.125)) {
-    fragColor = vec4(m, 1.0);
+    fragColor = withUi(m);
     return;
   }
   vec2 dir = vec2(-((lNw + lNe) - (lSw + lSe)), (lNw + lSw) - (lNe + lSe));
@@ -398,9 +416,9 @@ void main() {
   vec3 a = 0.5 * (texture(uScene, vUv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uScene, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
   vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
   float lB = luma(b);
-  fragColor = vec4(lB < lMin || lB > lMax ? a : b, 1.0);
+  fragColor = withUi(lB < lMin || lB > lMax ? a : b);
 #else
-  fragColor = vec4(m, 1.0);
+  fragColor = withUi(m);
 #endif
 }
 )";

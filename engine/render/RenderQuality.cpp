@@ -44,6 +44,7 @@ QualityProfile RenderQuality::defaults(QualityLevel level) {
       p.shadowMapSize = 512;
       p.softShadows = false;
       p.msaaSamples = 0;
+      p.fxaa = true;
       p.particleBudget = 0.4f;
       p.trailBudget = 0.5f;
       p.waterDetail = 0.5f;

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Window.h"
 #include "engine/render/FramePacer.h"
@@ -55,12 +57,42 @@ struct FrameCost {
   }
 };
 
+// The longest frame of each scene load, from the frame that starts it to the first frame of the
+// new scene (which uploads its meshes and textures), logged when it is over (bench/window_cpu
+// --from-startup reads the line).
+struct LoadGaps {
+  bool active = false;
+  int tail = 0;
+  long frames = 0;
+  double longest = 0;
+
+  // dt: the seconds the previous frame took.
+  void beginFrame(bool loading, double dt) {
+    if (loading && !active) {
+      active = true;
+      frames = 0;
+      longest = 0;
+    }
+    if (!active) return;
+    ++frames;
+    longest = std::max(longest, dt);
+    if (loading) {
+      tail = 2;  // the activating frame, then the new scene's first
+      return;
+    }
+    if (--tail > 0) return;
+    active = false;
+    log::info("scene load: longest frame {:.1f} ms over {} frames", longest * 1e3, frames);
+  }
+};
+
 }  // namespace
 
 struct WindowFrontend::Impl {
   Window window;
   FramePacer pacer;
   FrameCost cost;
+  LoadGaps loads;
 };
 
 WindowFrontend::WindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
@@ -110,6 +142,7 @@ void WindowFrontend::present() {
 float WindowFrontend::beginFrame() {
   const float dt = impl_->pacer.beginFrame(impl_->window.vsyncRefreshRate());
   impl_->cost.beginFrame(dt);
+  impl_->loads.beginFrame(Engine::exists() && SceneManager::get().isLoading(), dt);
   return dt;
 }
 
