@@ -77,7 +77,33 @@ void uploadPixels(GLuint name, int width, int height, TextureFormat format, cons
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   }
-  if (mipmaps && pixels) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipmaps && pixels) {
+    // Box-filtered on the CPU: a software GL builds mipmaps by drawing, and the first time it does,
+    // it compiles shaders for that (a frame's worth of time or more).
+    const int channels = format == TextureFormat::R8 ? 1 : 4;
+    std::vector<std::uint8_t> level(pixels, pixels + static_cast<std::size_t>(width) * height * channels), next;
+    int w = width, h = height;
+    for (int lod = 1; w > 1 || h > 1; ++lod) {
+      const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+      next.assign(static_cast<std::size_t>(nw) * nh * channels, 0);
+      for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x)
+          for (int c = 0; c < channels; ++c) {
+            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            auto at = [&](int px, int py) { return level[(static_cast<std::size_t>(py) * w + px) * channels + c]; };
+            next[(static_cast<std::size_t>(y) * nw + x) * channels + c] =
+                static_cast<std::uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+          }
+      level.swap(next);
+      w = nw;
+      h = nh;
+      if (format == TextureFormat::R8)
+        glTexImage2D(GL_TEXTURE_2D, lod, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+      else
+        glTexImage2D(GL_TEXTURE_2D, lod, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    }
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   linear ? (mipmaps && pixels ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
@@ -112,6 +138,7 @@ GlRenderer::~GlRenderer() {
   destroyTarget(world_);
   destroyTarget(worldResolve_);
   destroyTarget(uiLayer_);
+  destroyTarget(warmTarget_);
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.name);
   glDeleteTextures(1, &whiteTexture_);
   glDeleteTextures(1, &shadowTexture_);
@@ -539,6 +566,83 @@ void GlRenderer::compose() {
 
 // ---- frame ------------------------------------------------------------------------------------------
 
+void GlRenderer::warmUp(int draws) {
+  // A software GL compiles each shader for the state it is drawn with on the first draw: drawn
+  // once here, a few a frame, the variants a scene will need are ready before it loads.
+  if (warmQueue_.empty() && !warmListed_) {
+    warmListed_ = true;
+    const QualityProfile& q = RenderQuality::active();
+    const unsigned fog = kFog | (q.fogPerPixel ? 0u : kFogVertex);
+    const unsigned shadows = kShadows | (q.softShadows && settings_.softShadows != 0 ? kSoftShadows : 0u);
+    for (unsigned tex : {0u, unsigned(kTextured)})
+      for (unsigned lit : {unsigned(kUnlit), 0u, unsigned(kSpecular), shadows, kSpecular | shadows})
+        for (unsigned f : {0u, fog}) {
+          warmQueue_.push_back({ShaderKind::Mesh, tex | lit | f, 0});
+          if (lit == kUnlit || lit == 0u) warmQueue_.push_back({ShaderKind::Mesh, tex | lit | f, 1});
+        }
+    for (unsigned sh : {0u, q.waterShadows ? shadows : 0u})
+      for (unsigned f : {0u, fog}) warmQueue_.push_back({ShaderKind::Water, sh | f, 1});
+    for (unsigned look : {0u, unsigned(kTextured), unsigned(kRound)})
+      for (unsigned f : {0u, fog})
+        for (int blend : {1, 2}) warmQueue_.push_back({ShaderKind::Billboard, look | f, blend});
+    std::reverse(warmQueue_.begin(), warmQueue_.end());
+    if (!makeTarget(warmTarget_, 4, 4, 0, true, false)) warmQueue_.clear();
+    warmMesh_ = std::make_shared<Mesh>();
+    warmMesh_->positions = {{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}};
+    warmMesh_->normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    warmMesh_->uvs = {{0, 0}, {1, 0}, {0, 1}};
+    warmMesh_->colors = {Colors::white, Colors::white, Colors::white};
+    warmMesh_->indices = {0, 1, 2};
+  }
+  if (warmQueue_.empty()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, warmTarget_.fbo);
+  glViewport(0, 0, 4, 4);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glActiveTexture(GL_TEXTURE0);
+  bindTexture(whiteTexture_);
+  FrameState fs;
+  ++viewSerial_;
+  for (int i = 0; i < draws && !warmQueue_.empty(); ++i) {
+    const Warm w = warmQueue_.back();
+    warmQueue_.pop_back();
+    gl::Program* p = prepare(w.kind, w.features, fs);
+    if (!p) continue;
+    p->set("uModel", Mat4(1.f));
+    p->set("uNormalMatrix", Mat3(1.f));
+    p->set("uViewProjection", Mat4(1.f));
+    if (w.blend == 0) {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    } else {
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+      if (w.blend == 2)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    if (w.kind == ShaderKind::Billboard) {
+      const BillboardVertex v[3] = {{{-1, -1, 0}, {0, 0}, Colors::white},
+                                    {{3, -1, 0}, {1, 0}, Colors::white},
+                                    {{-1, 3, 0}, {0, 1}, Colors::white}};
+      const std::uint32_t idx[3] = {0, 1, 2};
+      glBindVertexArray(billboardVao_);
+      glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+      glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STREAM_DRAW);
+    } else {
+      glBindVertexArray(meshVao(*warmMesh_));
+    }
+    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  if (warmQueue_.empty()) destroyTarget(warmTarget_);
+}
+
 void GlRenderer::applyLighting(gl::Program& p, const FrameState& fs) {
   p.set("uViewProjection", fs.viewProjection);
   p.set("uLightViewProjection", fs.lightViewProjection);
@@ -684,6 +788,7 @@ void GlRenderer::renderFrame(int width, int height) {
     overlays.raise(*this);
     inOverlay_ = recording_ = false;
   }
+  if (ok_) warmUp(2);  // frames not drawn, too: the start-up scene may stand still
   const bool sceneChanged =
       fingerprint_.update(width, height, RenderQuality::version() * 2 + (retainFrames_ ? 1 : 0));
   const bool uiChanged = !sameUi(ui_, shownUi_);

@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <unordered_map>
+
+#include "engine/render/Mesh.h"
 #include <vector>
 
 #include "engine/render/Billboards.h"
@@ -115,6 +117,8 @@ class GlRenderer final : public Renderer {
   void bindTexture(GLuint name);
   void use(gl::Program& p);
   void beginOverlayState(GLuint fbo);
+  // Draws up to `draws` shader variants once off screen (see the definition).
+  void warmUp(int draws);
   // The UI recorded this frame (one list, one upload when it changed) drawn over the frame.
   void drawRecordedUi(bool upload);
   static bool sameUi(const UiDrawList& a, const UiDrawList& b);
@@ -189,6 +193,15 @@ class GlRenderer final : public Renderer {
   static constexpr int kMaxSkipped = 30;
   int skipped_ = 0;             // frames not drawn in a row
   FrameFingerprint fingerprint_;
+  struct Warm {
+    ShaderKind kind;
+    unsigned features;
+    int blend;  // 0 opaque, 1 alpha, 2 additive
+  };
+  std::vector<Warm> warmQueue_;  // still to draw once, the next at the back
+  bool warmListed_ = false;
+  Target warmTarget_;
+  std::shared_ptr<Mesh> warmMesh_;
   bool recording_ = false;      // the overlays event is running: drawUi records
   bool uiTexturesChanged_ = false;  // a texture the UI may draw was made, changed or deleted
   UiDrawList ui_, shownUi_;     // the overlays of this frame (recorded), of the frame drawn last
