@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FrameFingerprint.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -76,7 +77,33 @@ void uploadPixels(GLuint name, int width, int height, TextureFormat format, cons
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   }
-  if (mipmaps && pixels) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipmaps && pixels) {
+    // Box-filtered on the CPU: a software GL builds mipmaps by drawing, and the first time it does,
+    // it compiles shaders for that (a frame's worth of time or more).
+    const int channels = format == TextureFormat::R8 ? 1 : 4;
+    std::vector<std::uint8_t> level(pixels, pixels + static_cast<std::size_t>(width) * height * channels), next;
+    int w = width, h = height;
+    for (int lod = 1; w > 1 || h > 1; ++lod) {
+      const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+      next.assign(static_cast<std::size_t>(nw) * nh * channels, 0);
+      for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x)
+          for (int c = 0; c < channels; ++c) {
+            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            auto at = [&](int px, int py) { return level[(static_cast<std::size_t>(py) * w + px) * channels + c]; };
+            next[(static_cast<std::size_t>(y) * nw + x) * channels + c] =
+                static_cast<std::uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+          }
+      level.swap(next);
+      w = nw;
+      h = nh;
+      if (format == TextureFormat::R8)
+        glTexImage2D(GL_TEXTURE_2D, lod, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+      else
+        glTexImage2D(GL_TEXTURE_2D, lod, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    }
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   linear ? (mipmaps && pixels ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
@@ -84,8 +111,7 @@ void uploadPixels(GLuint name, int width, int height, TextureFormat format, cons
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
 }
 
-Vec4 fogParams() {
-  const RenderSettings& rs = RenderSettings::current();
+Vec4 fogParams(const RenderSettings& rs) {
   if (!rs.fog) return {-1, 0, 0, 0};
   float mode = rs.fogMode == FogMode::Linear ? 0.f : rs.fogMode == FogMode::Exponential ? 1.f : 2.f;
   return {mode, rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity};
@@ -111,6 +137,8 @@ GlRenderer::~GlRenderer() {
   destroyTarget(resolve_);
   destroyTarget(world_);
   destroyTarget(worldResolve_);
+  destroyTarget(uiLayer_);
+  destroyTarget(warmTarget_);
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.name);
   glDeleteTextures(1, &whiteTexture_);
   glDeleteTextures(1, &shadowTexture_);
@@ -142,10 +170,15 @@ void GlRenderer::init() {
   // The fullest variants are built up front, so that a shader that does not compile shows at once.
   ok_ = shadowProgram_.build("shadow", gles_, {s::kShadowVertex}, {s::kShadowFragment}) &&
         skyProgram_.build("sky", gles_, {s::kSkyVertex}, {s::kSkyFragment}) &&
+        skyDiscProgram_.build("sky with the sun", gles_, {s::kSkyVertex}, {"#define SUN_DISC 1\n", s::kSkyFragment}) &&
         uiProgram_.build("ui", gles_, {s::kUiVertex}, {s::kUiFragment}) &&
         uiSdfProgram_.build("ui text", gles_, {s::kUiVertex}, {"#define SDF 1\n", s::kUiFragment}) &&
         composeProgram_.build("compose", gles_, {s::kComposeVertex}, {s::kComposeFragment}) &&
         fxaaProgram_.build("fxaa", gles_, {s::kComposeVertex}, {"#define FXAA 1\n", s::kComposeFragment}) &&
+        composeUiProgram_.build("compose with the UI", gles_, {s::kComposeVertex},
+                                {"#define UI_LAYER 1\n", s::kComposeFragment}) &&
+        fxaaUiProgram_.build("fxaa with the UI", gles_, {s::kComposeVertex},
+                             {"#define FXAA 1\n#define UI_LAYER 1\n", s::kComposeFragment}) &&
         variant(ShaderKind::Mesh, kTextured | kSpecular | kShadows | kSoftShadows | kFog) &&
         variant(ShaderKind::Mesh, kUnlit) && variant(ShaderKind::Water, kShadows | kSoftShadows | kFog) &&
         variant(ShaderKind::Billboard, kTextured | kFog) && variant(ShaderKind::Billboard, kRound);
@@ -154,9 +187,10 @@ void GlRenderer::init() {
     p->use();
     p->set("uTexture", 0);
   }
-  for (gl::Program* p : {&composeProgram_, &fxaaProgram_}) {
+  for (gl::Program* p : {&composeProgram_, &fxaaProgram_, &composeUiProgram_, &fxaaUiProgram_}) {
     p->use();
     p->set("uScene", 0);
+    p->set("uUi", 2);
   }
 
   glGenVertexArrays(1, &emptyVao_);
@@ -216,6 +250,7 @@ void GlRenderer::init() {
 
 TextureId GlRenderer::createTexture(int width, int height, TextureFormat format, const std::uint8_t* pixels,
                                     bool linearFilter, bool repeat) {
+  uiTexturesChanged_ = true;
   if (width <= 0 || height <= 0) {
     log::error("createTexture: bad size {}x{}", width, height);
     return 0;
@@ -233,6 +268,7 @@ TextureId GlRenderer::createTexture(int width, int height, TextureFormat format,
 }
 
 void GlRenderer::updateTexture(TextureId id, int width, int height, const std::uint8_t* pixels) {
+  uiTexturesChanged_ = true;
   auto it = textures_.find(id);
   if (it == textures_.end()) {
     log::error("updateTexture: unknown texture {}", id);
@@ -254,6 +290,7 @@ void GlRenderer::updateTexture(TextureId id, int width, int height, const std::u
 }
 
 void GlRenderer::destroyTexture(TextureId id) {
+  uiTexturesChanged_ = true;
   auto it = textures_.find(id);
   if (it == textures_.end()) return;
   glDeleteTextures(1, &it->second.name);
@@ -295,7 +332,7 @@ gl::Program* GlRenderer::variant(ShaderKind kind, unsigned features) {
   const std::pair<unsigned, const char*> names[] = {{kTextured, "TEXTURED"}, {kUnlit, "UNLIT"},
                                                     {kSpecular, "SPECULAR"}, {kShadows, "SHADOWS"},
                                                     {kSoftShadows, "SOFT_SHADOWS"}, {kFog, "FOG"},
-                                                    {kRound, "ROUND"}};
+                                                    {kRound, "ROUND"}, {kFogVertex, "FOG_VERTEX"}};
   for (auto& [bit, name] : names)
     if (features & bit) defines += std::string("#define ") + name + " 1\n";
   namespace s = gl::shaders;
@@ -305,13 +342,16 @@ gl::Program* GlRenderer::variant(ShaderKind kind, unsigned features) {
                             std::string(" [") + defines + "]";
   switch (kind) {
     case ShaderKind::Mesh:
-      built = v->program.build(label, gles_, {s::kMeshVertex}, {defines.c_str(), s::kFogCommon, s::kLightingCommon, s::kMeshFragment});
+      built = v->program.build(label, gles_, {defines.c_str(), s::kFogFactor, s::kFogVertex, s::kMeshVertex},
+                               {defines.c_str(), s::kFogFactor, s::kFogCommon, s::kLightingCommon, s::kMeshFragment});
       break;
     case ShaderKind::Water:
-      built = v->program.build(label, gles_, {s::kWaterVertex}, {defines.c_str(), s::kFogCommon, s::kLightingCommon, s::kWaterFragment});
+      built = v->program.build(label, gles_, {defines.c_str(), s::kFogFactor, s::kFogVertex, s::kWaterVertex},
+                               {defines.c_str(), s::kFogFactor, s::kFogCommon, s::kLightingCommon, s::kWaterFragment});
       break;
     case ShaderKind::Billboard:
-      built = v->program.build(label, gles_, {s::kBillboardVertex}, {defines.c_str(), s::kFogCommon, s::kBillboardFragment});
+      built = v->program.build(label, gles_, {defines.c_str(), s::kFogFactor, s::kFogVertex, s::kBillboardVertex},
+                               {defines.c_str(), s::kFogFactor, s::kFogCommon, s::kBillboardFragment});
       break;
   }
   if (!built) {
@@ -463,6 +503,16 @@ void GlRenderer::ensureTargets(int width, int height) {
     makeTarget(drawn, drawn.width, drawn.height, 0, true, separate);
   }
   if (separate && (world_.samples > 0 || fxaa)) makeTarget(worldResolve_, worldW, worldH, 0, false, true);
+  destroyTarget(uiLayer_);
+  uiLayerValid_ = false;
+  if (separate && !makeTarget(uiLayer_, width, height, 0, false, true)) destroyTarget(uiLayer_);
+  if (uiLayer_.color) {
+    // Read texel for pixel: nearest is exact and cheaper.
+    glBindTexture(GL_TEXTURE_2D, uiLayer_.color);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    boundTexture_ = 0;
+  }
   if (!separate && scene_.samples > 0) makeTarget(resolve_, width, height, 0, false, false);
   log::info("GL renderer: frame {}x{}, 3D scene {}x{}, {}", width, height, drawn.width, drawn.height,
             drawn.samples > 0 ? std::to_string(drawn.samples) + "x MSAA" : fxaa ? "FXAA" : "no anti-aliasing");
@@ -478,12 +528,14 @@ void GlRenderer::compose() {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
   };
+  Target out = scene_;
+  if (direct_) out = Target{0, 0, 0, frameWidth_, frameHeight_, 0, false};
   const Target* source = &world_;
   if (world_.samples > 0 || !ok_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, world_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, world_.samples > 0 ? worldResolve_.fbo : scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, world_.samples > 0 ? worldResolve_.fbo : out.fbo);
     // Without shaders the scene is only scaled up.
-    const Target& to = world_.samples > 0 ? worldResolve_ : scene_;
+    const Target& to = world_.samples > 0 ? worldResolve_ : out;
     glBlitFramebuffer(0, 0, world_.width, world_.height, 0, 0, to.width, to.height, GL_COLOR_BUFFER_BIT,
                       world_.samples > 0 ? GL_NEAREST : GL_LINEAR);
     if (!ok_) return;
@@ -492,20 +544,104 @@ void GlRenderer::compose() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_FALSE);
   glBindVertexArray(emptyVao_);
-  const bool scaled = source->width != scene_.width || source->height != scene_.height;
+  const bool scaled = source->width != out.width || source->height != out.height;
+  const bool ui = uiLayered_ && !ui_.commands.empty();
+  if (ui) {
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, uiLayer_.color);
+    glActiveTexture(GL_TEXTURE0);
+  }
   if (fxaa_ && scaled) {
     // Smoothed at the scene's own resolution (fewer pixels), then scaled up.
     pass(fxaaProgram_, *source, worldResolve_);
-    pass(composeProgram_, worldResolve_, scene_);
+    pass(ui ? composeUiProgram_ : composeProgram_, worldResolve_, out);
   } else {
-    pass(fxaa_ ? fxaaProgram_ : composeProgram_, *source, scene_);
+    pass(fxaa_ ? (ui ? fxaaUiProgram_ : fxaaProgram_) : (ui ? composeUiProgram_ : composeProgram_), *source, out);
   }
   glDepthMask(GL_TRUE);
 }
 
 // ---- frame ------------------------------------------------------------------------------------------
+
+void GlRenderer::warmUp(int draws) {
+  // A software GL compiles each shader for the state it is drawn with on the first draw: drawn
+  // once here, a few a frame, the variants a scene will need are ready before it loads.
+  if (warmQueue_.empty() && !warmListed_) {
+    warmListed_ = true;
+    const QualityProfile& q = RenderQuality::active();
+    const unsigned fog = kFog | (q.fogPerPixel ? 0u : kFogVertex);
+    const unsigned shadows = kShadows | (q.softShadows && settings_.softShadows != 0 ? kSoftShadows : 0u);
+    for (unsigned tex : {0u, unsigned(kTextured)})
+      for (unsigned lit : {unsigned(kUnlit), 0u, unsigned(kSpecular), shadows, kSpecular | shadows})
+        for (unsigned f : {0u, fog}) {
+          warmQueue_.push_back({ShaderKind::Mesh, tex | lit | f, 0});
+          if (lit == kUnlit || lit == 0u) warmQueue_.push_back({ShaderKind::Mesh, tex | lit | f, 1});
+        }
+    for (unsigned sh : {0u, q.waterShadows ? shadows : 0u})
+      for (unsigned f : {0u, fog}) warmQueue_.push_back({ShaderKind::Water, sh | f, 1});
+    for (unsigned look : {0u, unsigned(kTextured), unsigned(kRound)})
+      for (unsigned f : {0u, fog})
+        for (int blend : {1, 2}) warmQueue_.push_back({ShaderKind::Billboard, look | f, blend});
+    std::reverse(warmQueue_.begin(), warmQueue_.end());
+    if (!makeTarget(warmTarget_, 4, 4, 0, true, false)) warmQueue_.clear();
+    warmMesh_ = std::make_shared<Mesh>();
+    warmMesh_->positions = {{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}};
+    warmMesh_->normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    warmMesh_->uvs = {{0, 0}, {1, 0}, {0, 1}};
+    warmMesh_->colors = {Colors::white, Colors::white, Colors::white};
+    warmMesh_->indices = {0, 1, 2};
+  }
+  if (warmQueue_.empty()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, warmTarget_.fbo);
+  glViewport(0, 0, 4, 4);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glActiveTexture(GL_TEXTURE0);
+  bindTexture(whiteTexture_);
+  FrameState fs;
+  ++viewSerial_;
+  for (int i = 0; i < draws && !warmQueue_.empty(); ++i) {
+    const Warm w = warmQueue_.back();
+    warmQueue_.pop_back();
+    gl::Program* p = prepare(w.kind, w.features, fs);
+    if (!p) continue;
+    p->set("uModel", Mat4(1.f));
+    p->set("uNormalMatrix", Mat3(1.f));
+    p->set("uViewProjection", Mat4(1.f));
+    if (w.blend == 0) {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    } else {
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+      if (w.blend == 2)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    if (w.kind == ShaderKind::Billboard) {
+      const BillboardVertex v[3] = {{{-1, -1, 0}, {0, 0}, Colors::white},
+                                    {{3, -1, 0}, {1, 0}, Colors::white},
+                                    {{-1, 3, 0}, {0, 1}, Colors::white}};
+      const std::uint32_t idx[3] = {0, 1, 2};
+      glBindVertexArray(billboardVao_);
+      glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+      glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STREAM_DRAW);
+    } else {
+      glBindVertexArray(meshVao(*warmMesh_));
+    }
+    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  if (warmQueue_.empty()) destroyTarget(warmTarget_);
+}
 
 void GlRenderer::applyLighting(gl::Program& p, const FrameState& fs) {
   p.set("uViewProjection", fs.viewProjection);
@@ -523,14 +659,14 @@ void GlRenderer::applyLighting(gl::Program& p, const FrameState& fs) {
   }
   p.set("uSunDir", glm::normalize(toSun));
   p.set("uSunColor", sunColor);
-  p.set("uAmbientSky", rgb(RenderSettings::current().ambientSkyColor, RenderSettings::current().ambientIntensity));
-  p.set("uAmbientGround", rgb(RenderSettings::current().ambientGroundColor, RenderSettings::current().ambientIntensity));
+  p.set("uAmbientSky", rgb(look_->ambientSkyColor, look_->ambientIntensity));
+  p.set("uAmbientGround", rgb(look_->ambientGroundColor, look_->ambientIntensity));
   p.set("uShadowStrength", strength);
   p.set("uShadowBias", bias);
   p.set("uNormalBias", normalBias);
   p.set("uShadowTexel", Vec2(1.f / static_cast<float>(std::max(1, shadowSize_))));
-  p.set("uFogColor", RenderSettings::current().fogColor);
-  p.set("uFogParams", fs.fogOn ? fogParams() : Vec4(-1, 0, 0, 0));
+  p.set("uFogColor", look_->fogColor);
+  p.set("uFogParams", fs.fogOn ? fogParams(*look_) : Vec4(-1, 0, 0, 0));
 }
 
 unsigned GlRenderer::shadowFeatures(const FrameState& fs, const Bounds& receiver) const {
@@ -552,6 +688,7 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     shadowSize_ = size;
+    shadowValid_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
     GLenum none = GL_NONE;
@@ -591,7 +728,26 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
   fs.shadowCenter = center;
   fs.shadowRadius = radius;
 
+  // The casters in the map's volume; when neither they nor the volume moved, last frame's map holds.
   Frustum frustum = Frustum::fromMatrix(fs.lightViewProjection);
+  casters_.clear();
+  for (RendererComponent* r : RendererComponent::active()) {
+    if (!r->castShadows || r->kind() != RenderKind::Mesh || !r->hasGeometry()) continue;
+    if (!camera.seesLayer(r->layer())) continue;
+    Bounds b = r->worldBounds();
+    if (!frustum.intersectsSphere(b.center, b.radius())) continue;
+    const auto* mr = static_cast<const MeshRenderer*>(r);
+    bool anyOpaque = false;
+    for (auto& m : mr->sharedMaterials) anyOpaque |= m && !m->transparent;
+    if (!anyOpaque && !mr->sharedMaterials.empty()) continue;
+    casters_.push_back({mr->mesh.get(), mr->mesh->version(), r->transform().localToWorldMatrix()});
+  }
+  stats_.shadowCasters += static_cast<int>(casters_.size());
+  if (shadowValid_ && fs.lightViewProjection == shadowMatrix_ && casters_ == drawnCasters_) return true;
+  shadowValid_ = true;
+  shadowMatrix_ = fs.lightViewProjection;
+  drawnCasters_ = casters_;
+
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, size, size);
   glDepthMask(GL_TRUE);
@@ -603,24 +759,13 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
   glPolygonOffset(1.5f, 3.f);
   glDisable(GL_CULL_FACE);  // thin single-sided parts must still cast
   use(shadowProgram_);
-  int casters = 0;
-  for (RendererComponent* r : RendererComponent::active()) {
-    if (!r->castShadows || r->kind() != RenderKind::Mesh || !r->hasGeometry()) continue;
-    if (!camera.seesLayer(r->layer())) continue;
-    Bounds b = r->worldBounds();
-    if (!frustum.intersectsSphere(b.center, b.radius())) continue;
-    const auto* mr = static_cast<const MeshRenderer*>(r);
-    bool anyOpaque = false;
-    for (auto& m : mr->sharedMaterials) anyOpaque |= m && !m->transparent;
-    if (!anyOpaque && !mr->sharedMaterials.empty()) continue;
-    glBindVertexArray(meshVao(*mr->mesh));
-    shadowProgram_.set("uModelLightViewProjection", fs.lightViewProjection * r->transform().localToWorldMatrix());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mr->mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+  for (const Caster& c : casters_) {
+    glBindVertexArray(meshVao(*c.mesh));
+    shadowProgram_.set("uModelLightViewProjection", fs.lightViewProjection * c.model);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
-    ++casters;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  stats_.shadowCasters += casters;
   return true;
 }
 
@@ -630,9 +775,37 @@ void GlRenderer::renderFrame(int width, int height) {
   if (width <= 0 || height <= 0) return;
   frameWidth_ = width;
   frameHeight_ = height;
+  look_ = &RenderSettings::current();  // once a frame: the lookup goes through the engine's services
   ensureTargets(width, height);
   sun_ = Light::sun();
   const Target& world = separateWorld_ ? world_ : scene_;
+
+  // The overlays first, recorded: a frame whose UI and scene are what the window shows already is
+  // not drawn again.
+  ui_.clear();
+  if (ok_) {
+    inOverlay_ = recording_ = true;
+    overlays.raise(*this);
+    inOverlay_ = recording_ = false;
+  }
+  if (ok_) warmUp(2);  // frames not drawn, too: the start-up scene may stand still
+  const bool sceneChanged =
+      fingerprint_.update(width, height, RenderQuality::version() * 2 + (retainFrames_ ? 1 : 0));
+  const bool uiChanged = !sameUi(ui_, shownUi_);
+  // Drawn again now and then all the same: a window uncovered meanwhile gets its picture back.
+  const bool uiRedraw = uiChanged || uiTexturesChanged_;
+  drew_ = redraw_ || sceneChanged || uiRedraw || !frameValid_ || skipped_ >= kMaxSkipped;
+  if (!drew_) {
+    ++skipped_;
+    return;
+  }
+  skipped_ = 0;
+  redraw_ = false;
+  uiTexturesChanged_ = false;
+  // A scene in its own target is composed straight into the window, and the UI drawn there: the
+  // frame target (and a copy of every pixel) is only paid for once a read-back asked for it.
+  direct_ = separateWorld_ && !retainFrames_;
+  glDisable(GL_SCISSOR_TEST);  // a thumbnail drawn by the overlays left the UI's state
 
   std::vector<Camera*> cameras = Camera::allCameras();
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
@@ -659,8 +832,8 @@ void GlRenderer::renderFrame(int width, int height) {
   for (Camera* cam : cameras) {
     GLbitfield clear = 0;
     Color bg = cam->backgroundColor;
-    const bool sky = cam->clearFlags == CameraClearFlags::Skybox && RenderSettings::current().drawSky;
-    if (cam->clearFlags == CameraClearFlags::Skybox) bg = RenderSettings::current().skyHorizonColor;
+    const bool sky = cam->clearFlags == CameraClearFlags::Skybox && look_->drawSky;
+    if (cam->clearFlags == CameraClearFlags::Skybox) bg = look_->skyHorizonColor;
     // Under the sky only depth needs clearing: the sky covers every pixel nothing else drew.
     if (sky && ok_)
       clear = GL_DEPTH_BUFFER_BIT;
@@ -677,21 +850,40 @@ void GlRenderer::renderFrame(int width, int height) {
     view.drawDistanceScale = &RenderQuality::active().drawDistance;
     renderView(view, fs, sky, RendererComponent::active());
   }
-  if (separateWorld_) compose();
 
-  // Overlays in screen pixels.
+  // Overlays in screen pixels: over a scene of its own size, into a layer that the composing pass
+  // lays over the scene (drawn again only when the UI changed); else straight over the frame.
+  uiLayered_ = separateWorld_ && ok_ && uiLayer_.fbo;
+  if (uiLayered_ && (uiRedraw || !uiLayerValid_)) {
+    beginOverlayState(uiLayer_.fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    drawRecordedUi(uiChanged);
+    uiLayerValid_ = true;
+  }
+  if (separateWorld_) compose();
+  if (ok_ && !uiLayered_) {
+    beginOverlayState(direct_ ? 0 : scene_.fbo);
+    drawRecordedUi(uiChanged);
+  }
   if (ok_) {
-    beginOverlayState();
-    inOverlay_ = true;
-    overlays.raise(*this);
-    inOverlay_ = false;
+    std::swap(ui_, shownUi_);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
 
-  GLuint present = scene_.fbo;
   resolved_ = false;
+  frameValid_ = true;
+  frameRetained_ = !direct_;
+  if (direct_) {
+    direct_ = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return;
+  }
+  GLuint present = scene_.fbo;
   if (gles_ && scene_.samples > 0) {
     // OpenGL ES resolves multisamples only into a target of the same format, which the window's
     // may not be: resolve into our own, then copy.
@@ -705,7 +897,6 @@ void GlRenderer::renderFrame(int width, int height) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  frameValid_ = true;
 }
 
 void GlRenderer::renderView(const ViewParams& view, FrameState& fs, bool drawSkyGradient,
@@ -717,6 +908,7 @@ void GlRenderer::renderView(const ViewParams& view, FrameState& fs, bool drawSky
   fs.cameraUp = glm::normalize(Vec3(inv[1]));
   if (fs.flipY) fs.cameraUp = -fs.cameraUp;
 
+  fs.fogFeatures = fs.fogOn && look_->fog ? kFog | (RenderQuality::active().fogPerPixel ? 0u : kFogVertex) : 0u;
   queue_.build(view, renderers);
   stats_.visible += static_cast<int>(queue_.opaque.size() + queue_.transparent.size());
   stats_.culled += queue_.culledCount;
@@ -775,7 +967,7 @@ void GlRenderer::drawMeshItem(const DrawItem& item, const FrameState& fs) {
     if (m.specular > 0.f) features |= kSpecular;
     if (item.renderer->receiveShadows) features |= shadowFeatures(fs, item.renderer->worldBounds());
   }
-  if (fs.fogOn && RenderSettings::current().fog && m.receiveFog) features |= kFog;
+  if (m.receiveFog) features |= fs.fogFeatures;
   gl::Program* program = prepare(ShaderKind::Mesh, features, fs);
   if (!program) return;
   gl::Program& p = *program;
@@ -796,8 +988,9 @@ void GlRenderer::drawMeshItem(const DrawItem& item, const FrameState& fs) {
 void GlRenderer::drawWater(const Water& water, const FrameState& fs) {
   // Fewer cells on lower levels; the waves keep their shape, only their facets grow.
   const Mesh& mesh = water.mesh(std::max(4, static_cast<int>(std::lround(water.resolution * RenderQuality::active().waterDetail))));
-  unsigned features = water.receiveShadows ? shadowFeatures(fs, water.worldBounds()) : 0u;
-  if (fs.fogOn && RenderSettings::current().fog) features |= kFog;
+  const bool shadowed = water.receiveShadows && RenderQuality::active().waterShadows;
+  unsigned features = shadowed ? shadowFeatures(fs, water.worldBounds()) : 0u;
+  features |= fs.fogFeatures;
   gl::Program* program = prepare(ShaderKind::Water, features, fs);
   if (!program) return;
   gl::Program& p = *program;
@@ -812,7 +1005,7 @@ void GlRenderer::drawWater(const Water& water, const FrameState& fs) {
   p.setRgb("uDeep", water.deepColor);
   p.set("uOpacity", water.opacity);
   p.set("uSpecularStrength", water.specular);
-  p.set("uShadowStrength", fs.shadowOn && sun_ && water.receiveShadows ? sun_->shadowStrength : 0.f);
+  p.set("uShadowStrength", fs.shadowOn && sun_ && shadowed ? sun_->shadowStrength : 0.f);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(meshVao(mesh));
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
@@ -835,14 +1028,14 @@ void GlRenderer::drawBillboards(const DrawItem& item, const FrameState& fs) {
   }
   if (batch_.indices.empty()) return;
   unsigned features = item.material.texture ? kTextured : round ? kRound : 0u;
-  if (fs.fogOn && RenderSettings::current().fog && item.material.material->receiveFog) features |= kFog;
+  if (item.material.material->receiveFog) features |= fs.fogFeatures;
   gl::Program* program = prepare(ShaderKind::Billboard, features, fs);
   if (!program) return;
   gl::Program& p = *program;
   p.set("uViewProjection", fs.viewProjection);
   p.set("uCameraPos", fs.cameraPosition);
-  p.set("uFogColor", RenderSettings::current().fogColor);
-  p.set("uFogParams", fs.fogOn ? fogParams() : Vec4(-1, 0, 0, 0));
+  p.set("uFogColor", look_->fogColor);
+  p.set("uFogParams", fs.fogOn ? fogParams(*look_) : Vec4(-1, 0, 0, 0));
   p.set("uTexST", item.material.textureST);
   p.set("uBaseColor", item.material.baseColor);
   p.set("uEmission", rgb(item.material.emissionColor));
@@ -860,19 +1053,25 @@ void GlRenderer::drawBillboards(const DrawItem& item, const FrameState& fs) {
 }
 
 void GlRenderer::drawSky(const ViewParams& view) {
-  use(skyProgram_);
-  skyProgram_.set("uInverseViewProjection", glm::inverse(view.projection * view.view));
-  skyProgram_.set("uCameraPos", view.position);
-  skyProgram_.setRgb("uSkyTop", RenderSettings::current().skyTopColor);
-  skyProgram_.setRgb("uSkyHorizon", RenderSettings::current().skyHorizonColor);
-  skyProgram_.setRgb("uSkyBottom", RenderSettings::current().skyBottomColor);
-  skyProgram_.set("uHorizonExponent", std::max(0.01f, RenderSettings::current().skyHorizonExponent));
-  Vec3 toSun = sun_ ? -sun_->direction() : Vec3(0, 1, 0);
-  skyProgram_.set("uSunDir", glm::normalize(toSun));
-  skyProgram_.set("uSunColor", sun_ ? rgb(sun_->color, sun_->intensity) : Vec3(0));
-  skyProgram_.set("uSunDisc", sun_ ? RenderSettings::current().sunDiscSize : 1.f);
+  const Mat4 viewProjection = view.projection * view.view;
+  const Vec3 toSun = glm::normalize(sun_ ? -sun_->direction() : Vec3(0, 1, 0));
+  // The disc's per-pixel test only while it can be on screen (a direction: w = 0).
+  const Vec4 clip = viewProjection * Vec4(toSun, 0.f);
+  const bool disc = sun_ && look_->sunDiscSize < 1.f && clip.w > 0.f && std::fabs(clip.x) < clip.w * 1.2f &&
+                    std::fabs(clip.y) < clip.w * 1.2f;
+  gl::Program& p = disc ? skyDiscProgram_ : skyProgram_;
+  use(p);
+  p.set("uInverseViewProjection", glm::inverse(viewProjection));
+  p.set("uCameraPos", view.position);
+  p.setRgb("uSkyTop", look_->skyTopColor);
+  p.setRgb("uSkyHorizon", look_->skyHorizonColor);
+  p.setRgb("uSkyBottom", look_->skyBottomColor);
+  p.set("uHorizonExponent", std::max(0.01f, look_->skyHorizonExponent));
+  p.set("uSunDir", toSun);
+  p.set("uSunColor", sun_ ? rgb(sun_->color, sun_->intensity) : Vec3(0));
+  if (disc) p.set("uSunDisc", look_->sunDiscSize);
   const int cols = 12, rows = 32;
-  skyProgram_.set("uGrid", Vec2(cols, rows));
+  p.set("uGrid", Vec2(cols, rows));
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(emptyVao_);
@@ -883,8 +1082,9 @@ void GlRenderer::drawSky(const ViewParams& view) {
 
 // ---- overlays ---------------------------------------------------------------------------------------
 
-void GlRenderer::beginOverlayState() {
-  glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+void GlRenderer::beginOverlayState(GLuint fbo) {
+  overlayFbo_ = fbo;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, frameWidth_, frameHeight_);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -899,26 +1099,60 @@ void GlRenderer::beginOverlayState() {
 }
 
 void GlRenderer::drawUi(const UiDrawList& list) {
-  if (!inOverlay_) {
+  if (!inOverlay_ || !recording_) {
     log::error("drawUi called outside the overlays event");
     return;
   }
-  if (list.commands.empty() || list.indices.empty()) return;
-  glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(),
-               GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)),
-               list.indices.data(), GL_STREAM_DRAW);
-  for (const UiDrawCommand& cmd : list.commands) {
+  // Appended to this frame's one list, its indices moved past the vertices before them.
+  const auto vertexBase = static_cast<std::uint32_t>(ui_.vertices.size());
+  const auto indexBase = static_cast<std::uint32_t>(ui_.indices.size());
+  ui_.vertices.insert(ui_.vertices.end(), list.vertices.begin(), list.vertices.end());
+  for (std::uint32_t i : list.indices) ui_.indices.push_back(i + vertexBase);
+  for (UiDrawCommand cmd : list.commands) {
     if (cmd.indexCount == 0 || cmd.firstIndex + cmd.indexCount > list.indices.size()) continue;
+    cmd.firstIndex += indexBase;
+    ui_.commands.push_back(cmd);
+  }
+}
+
+bool GlRenderer::sameUi(const UiDrawList& a, const UiDrawList& b) {
+  auto sameBytes = [](const auto& x, const auto& y) {
+    return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
+  };
+  auto sameCommand = [](const UiDrawCommand& x, const UiDrawCommand& y) {
+    return x.texture == y.texture && x.shading == y.shading && x.firstIndex == y.firstIndex &&
+           x.indexCount == y.indexCount && x.clip.x == y.clip.x && x.clip.y == y.clip.y &&
+           x.clip.width == y.clip.width && x.clip.height == y.clip.height && x.outlineColor == y.outlineColor &&
+           x.outlineWidth == y.outlineWidth && x.sdfSoftness == y.sdfSoftness;
+  };
+  return sameBytes(a.vertices, b.vertices) && sameBytes(a.indices, b.indices) &&
+         std::equal(a.commands.begin(), a.commands.end(), b.commands.begin(), b.commands.end(), sameCommand);
+}
+
+void GlRenderer::drawRecordedUi(bool upload) {
+  if (ui_.commands.empty()) return;
+  glBindVertexArray(uiVao_);
+  if (upload) {
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_.vertices.size() * sizeof(UiVertex)), ui_.vertices.data(),
+                 GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_.indices.size() * sizeof(std::uint32_t)),
+                 ui_.indices.data(), GL_DYNAMIC_DRAW);
+  }
+  GLint scissor[4] = {-1, -1, -1, -1};
+  for (const UiDrawCommand& cmd : ui_.commands) {
     // Clip rectangle: top-left pixels → GL's bottom-left scissor box.
     float x0 = std::max(0.f, cmd.clip.x), y0 = std::max(0.f, cmd.clip.y);
     float x1 = std::min(static_cast<float>(frameWidth_), cmd.clip.x + cmd.clip.width);
     float y1 = std::min(static_cast<float>(frameHeight_), cmd.clip.y + cmd.clip.height);
     if (x1 <= x0 || y1 <= y0) continue;
-    glScissor(static_cast<GLint>(std::floor(x0)), static_cast<GLint>(std::floor(frameHeight_ - y1)),
-              static_cast<GLsizei>(std::ceil(x1) - std::floor(x0)), static_cast<GLsizei>(std::ceil(y1) - std::floor(y0)));
+    const GLint box[4] = {static_cast<GLint>(std::floor(x0)), static_cast<GLint>(std::floor(frameHeight_ - y1)),
+                          static_cast<GLint>(std::ceil(x1) - std::floor(x0)),
+                          static_cast<GLint>(std::ceil(y1) - std::floor(y0))};
+    if (!std::equal(box, box + 4, scissor)) {
+      glScissor(box[0], box[1], box[2], box[3]);
+      std::copy(box, box + 4, scissor);
+    }
     GLuint tex = cmd.texture ? glTexture(cmd.texture) : whiteTexture_;
     bindTexture(tex ? tex : whiteTexture_);
     const bool sdf = cmd.shading == UiShading::SdfText;
@@ -938,18 +1172,26 @@ void GlRenderer::drawUi(const UiDrawList& list) {
 
 bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
   if (!frameValid_ || !scene_.fbo) return false;
+  if (!frameRetained_ && !inOverlay_) {
+    // The last frame went to the window only: draw it again (the same state gives the same picture)
+    // into the frame target, and keep the frames there from now on.
+    retainFrames_ = true;
+    redraw_ = true;
+    renderFrame(frameWidth_, frameHeight_);
+  }
   width = scene_.width;
   height = scene_.height;
   GLint previousDraw = 0, previousRead = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
-  GLuint source = scene_.fbo;
-  if (scene_.samples > 0 && !resolved_) {
+  // Asked for while this frame draws straight into the window: what it holds so far.
+  GLuint source = direct_ ? 0 : scene_.fbo;
+  if (source && scene_.samples > 0 && !resolved_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  if (scene_.samples > 0) source = resolve_.fbo;
+  if (source && scene_.samples > 0) source = resolve_.fbo;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<std::uint8_t> raw(static_cast<std::size_t>(width) * height * 4);
@@ -1020,6 +1262,7 @@ TextureId GlRenderer::renderThumbnail(GameObject& root, int width, int height, c
                       glm::perspective(fov * Mathf::Deg2Rad, aspect, std::max(0.01f, distance - radius * 1.5f),
                                        distance + radius * 1.5f);
     sun_ = Light::sun();
+    look_ = &RenderSettings::current();
     FrameState fs;
     fs.shadowOn = false;
     fs.fogOn = false;
@@ -1042,7 +1285,7 @@ TextureId GlRenderer::renderThumbnail(GameObject& root, int width, int height, c
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   boundTexture_ = 0;
-  if (inOverlay_) beginOverlayState();  // asked for while the UI draws: give it its state back
+  if (inOverlay_) beginOverlayState(overlayFbo_);  // asked for while the UI draws: give it its state back
   return id;
 }
 

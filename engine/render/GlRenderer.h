@@ -12,9 +12,12 @@
 
 #include <memory>
 #include <unordered_map>
+
+#include "engine/render/Mesh.h"
 #include <vector>
 
 #include "engine/render/Billboards.h"
+#include "engine/render/FrameFingerprint.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/Renderer.h"
@@ -23,6 +26,7 @@ namespace engine {
 
 class Light;
 class Mesh;
+struct RenderSettings;
 class Texture;
 class Water;
 
@@ -62,6 +66,7 @@ class GlRenderer final : public Renderer {
   void updateTexture(TextureId id, int width, int height, const std::uint8_t* pixels) override;
   void destroyTexture(TextureId id) override;
   void renderFrame(int width, int height) override;
+  bool drewLastFrame() const override { return drew_; }
   void drawUi(const UiDrawList& list) override;
   TextureId renderThumbnail(GameObject& root, int width, int height, const Vec3& viewDirection) override;
   bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
@@ -80,6 +85,7 @@ class GlRenderer final : public Renderer {
     Vec3 shadowCenter{0};      // the sphere the shadow map covers (world, m)
     float shadowRadius = 0.f;
     bool fogOn = true;
+    unsigned fogFeatures = 0;  // kFog (and kFogVertex) while fog is on for this view
     bool flipY = false;  // thumbnails: rows top to bottom
   };
   struct TexEntry {
@@ -110,7 +116,12 @@ class GlRenderer final : public Renderer {
   GLuint textureFor(const Texture* t);
   void bindTexture(GLuint name);
   void use(gl::Program& p);
-  void beginOverlayState();
+  void beginOverlayState(GLuint fbo);
+  // Draws up to `draws` shader variants once off screen (see the definition).
+  void warmUp(int draws);
+  // The UI recorded this frame (one list, one upload when it changed) drawn over the frame.
+  void drawRecordedUi(bool upload);
+  static bool sameUi(const UiDrawList& a, const UiDrawList& b);
   void setFrontFace(bool mirrored, const FrameState& fs);
 
   Settings settings_;
@@ -127,6 +138,7 @@ class GlRenderer final : public Renderer {
     kSoftShadows = 16,
     kFog = 32,
     kRound = 64,
+    kFogVertex = 128,
   };
   enum class ShaderKind : unsigned { Mesh, Water, Billboard };
   struct Variant {
@@ -139,7 +151,8 @@ class GlRenderer final : public Renderer {
   // Shadow features for a receiver with these bounds: none when it lies outside the shadowed region.
   unsigned shadowFeatures(const FrameState& fs, const Bounds& receiver) const;
 
-  gl::Program shadowProgram_, skyProgram_, uiProgram_, uiSdfProgram_, composeProgram_, fxaaProgram_;
+  gl::Program shadowProgram_, skyProgram_, skyDiscProgram_, uiProgram_, uiSdfProgram_, composeProgram_, fxaaProgram_,
+      composeUiProgram_, fxaaUiProgram_;
   std::unordered_map<unsigned, std::unique_ptr<Variant>> variants_;
   std::uint64_t viewSerial_ = 0;
   GLuint emptyVao_ = 0;
@@ -148,17 +161,50 @@ class GlRenderer final : public Renderer {
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   GLuint shadowFbo_ = 0, shadowTexture_ = 0;
   int shadowSize_ = 0;
+  struct Caster {
+    const Mesh* mesh = nullptr;
+    std::uint64_t meshVersion = 0;
+    Mat4 model{1.f};
+    bool operator==(const Caster&) const = default;
+  };
+  std::vector<Caster> casters_, drawnCasters_;  // this frame's shadow casters, those in the map
+  Mat4 shadowMatrix_{1.f};                        // the map's light view-projection
+  bool shadowValid_ = false;
   GLuint boundTexture_ = 0;
   gl::Program* current_ = nullptr;
   Target scene_;    // the frame at screen size: the 3D scene (unless world_ holds it) and the UI
   Target resolve_;  // scene_ without its multisamples
   Target world_;    // the 3D scene at the quality's render scale; unused when scene_ holds it
   Target worldResolve_;
+  Target uiLayer_;             // the UI at screen size over a transparent ground, when world_ is in use
+  bool uiLayered_ = false;     // this frame's UI goes through uiLayer_
+  bool uiLayerValid_ = false;  // uiLayer_ holds shownUi_
+  GLuint overlayFbo_ = 0;      // where the overlays draw
   bool separateWorld_ = false;
   bool fxaa_ = false;
   int msaaFromEnv_ = -1;
   std::uint64_t qualityVersion_ = 0;
   bool frameValid_ = false;
+  bool frameRetained_ = false;  // scene_ holds the last frame (else only the window does)
+  bool retainFrames_ = false;   // frames go through scene_ (since a read-back asked for one)
+  bool direct_ = false;         // this frame is composed straight into the window
+  bool drew_ = true;            // the last renderFrame drew (else nothing had changed)
+  bool redraw_ = true;          // the next frame is drawn whatever changed
+  static constexpr int kMaxSkipped = 30;
+  int skipped_ = 0;             // frames not drawn in a row
+  FrameFingerprint fingerprint_;
+  struct Warm {
+    ShaderKind kind;
+    unsigned features;
+    int blend;  // 0 opaque, 1 alpha, 2 additive
+  };
+  std::vector<Warm> warmQueue_;  // still to draw once, the next at the back
+  bool warmListed_ = false;
+  Target warmTarget_;
+  std::shared_ptr<Mesh> warmMesh_;
+  bool recording_ = false;      // the overlays event is running: drawUi records
+  bool uiTexturesChanged_ = false;  // a texture the UI may draw was made, changed or deleted
+  UiDrawList ui_, shownUi_;     // the overlays of this frame (recorded), of the frame drawn last
   bool resolved_ = false;  // resolve_ holds this frame already
   bool inOverlay_ = false;
   int frameWidth_ = 0, frameHeight_ = 0;
@@ -168,6 +214,7 @@ class GlRenderer final : public Renderer {
   BillboardBatch batch_;
   Stats stats_;
   Light* sun_ = nullptr;
+  const RenderSettings* look_ = nullptr;  // this frame's RenderSettings::current()
 };
 
 }  // namespace engine

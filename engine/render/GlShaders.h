@@ -6,21 +6,39 @@ namespace engine::gl::shaders {
 // Features are compile-time (#define) so that a software rasterizer never runs code a draw does not
 // need: TEXTURED, UNLIT, SPECULAR, SHADOWS, SOFT_SHADOWS, FOG, ROUND (particles without a texture).
 
-// Distance fog, shared by every fragment shader of the 3D scene (before the lighting part).
-inline constexpr const char* kFogCommon = R"(
-uniform vec4 uFogColor;
+// Distance fog, shared by every shader of the 3D scene: FOG_VERTEX (the lower quality levels)
+// evaluates it per vertex, which is exact enough over the small triangles of a low-poly world.
+inline constexpr const char* kFogFactor = R"(
 uniform vec4 uFogParams;     // mode (0 linear, 1 exp, 2 exp2), start, end, density
 uniform vec3 uCameraPos;
-
-#ifdef FOG
-vec3 applyFog(vec3 color, vec3 worldPos) {
+float fogFactor(vec3 worldPos) {
   float d = length(worldPos - uCameraPos);
-  float f;
-  if (uFogParams.x < 0.5) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
-  else if (uFogParams.x < 1.5) f = exp(-uFogParams.w * d);
-  else f = exp(-(uFogParams.w * d) * (uFogParams.w * d));
-  return mix(uFogColor.rgb, color, f);
+  if (uFogParams.x < 0.5) return clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
+  if (uFogParams.x < 1.5) return exp(-uFogParams.w * d);
+  return exp(-(uFogParams.w * d) * (uFogParams.w * d));
 }
+)";
+
+// The vertex side: passes the factor on when fog is per vertex.
+inline constexpr const char* kFogVertex = R"(
+#if defined(FOG) && defined(FOG_VERTEX)
+out float vFog;
+#define PASS_FOG(worldPos) vFog = fogFactor(worldPos)
+#else
+#define PASS_FOG(worldPos)
+#endif
+)";
+
+// The fragment side (before the lighting part).
+inline constexpr const char* kFogCommon = R"(
+uniform vec4 uFogColor;
+#ifdef FOG
+#ifdef FOG_VERTEX
+in float vFog;
+vec3 applyFog(vec3 color, vec3 worldPos) { return mix(uFogColor.rgb, color, vFog); }
+#else
+vec3 applyFog(vec3 color, vec3 worldPos) { return mix(uFogColor.rgb, color, fogFactor(worldPos)); }
+#endif
 #endif
 )";
 
@@ -82,6 +100,7 @@ void main() {
   vUv = aUv * uTexST.xy + uTexST.zw;
   vColor = aColor;
   vShadowPos = uLightViewProjection * vec4(world.xyz + vNormal * uNormalBias, 1.0);
+  PASS_FOG(world.xyz);
   gl_Position = uViewProjection * world;
 }
 )";
@@ -138,7 +157,8 @@ void main() {}
 )";
 
 // The sky: a screen-covering grid at the far plane. The gradient is smooth, so it is evaluated per
-// vertex; only the sun's small disc needs the per-pixel direction.
+// vertex; only the sun's small disc needs the per-pixel direction (SUN_DISC: the variant drawn
+// while the disc is in view).
 inline constexpr const char* kSkyVertex = R"(
 uniform mat4 uInverseViewProjection;
 uniform vec3 uCameraPos;
@@ -180,10 +200,10 @@ uniform float uSunDisc;  // cosine of the disc radius; 1: no disc
 out vec4 fragColor;
 void main() {
   vec3 c = vColor;
-  if (uSunDisc < 1.0) {
-    float s = dot(normalize(vDir), uSunDir);
-    c = mix(c, vec3(1.0, 0.98, 0.9), smoothstep(uSunDisc - 0.0004, uSunDisc, s));
-  }
+#ifdef SUN_DISC
+  float s = dot(normalize(vDir), uSunDir);
+  c = mix(c, vec3(1.0, 0.98, 0.9), smoothstep(uSunDisc - 0.0004, uSunDisc, s));
+#endif
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -212,6 +232,7 @@ void main() {
   vec4 world = uModel * vec4(p, 1.0);
   vWorld = world.xyz;
   vShadowPos = uLightViewProjection * world;
+  PASS_FOG(world.xyz);
   gl_Position = uViewProjection * world;
 }
 )";
@@ -239,9 +260,17 @@ void main() {
   float ndl = max(dot(n, uSunDir), 0.0);
   vec3 color = base * (ambientFor(n) + uSunColor * ndl * shadow);
   vec3 h = normalize(v + uSunDir);
-  color += uSunColor * (uSpecularStrength * pow(max(dot(n, h), 0.0), 64.0) * shadow);
+  float spec = max(dot(n, h), 0.0);  // to the 64th power: six squarings, far cheaper than pow()
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  color += uSunColor * (uSpecularStrength * spec * shadow);
   color = mix(color, vec3(0.95, 0.98, 1.0), smoothstep(0.55, 0.9, vCrest) * 0.6);
-  float alpha = mix(uOpacity, 1.0, pow(1.0 - facing, 3.0));
+  float grazing = 1.0 - facing;
+  float alpha = mix(uOpacity, 1.0, grazing * grazing * grazing);
 #ifdef FOG
   color = applyFog(color, vWorld);
 #endif
@@ -265,6 +294,7 @@ void main() {
   vLocal = aUv;
   vUv = aUv * uTexST.xy + uTexST.zw;
   vColor = aColor;
+  PASS_FOG(aPosition);
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
@@ -349,12 +379,22 @@ void main() {
 }
 )";
 
+// UI_LAYER: the UI, drawn into a layer of its own when it changed (premultiplied by its alpha), goes
+// over the scene in the same pass, so that an unchanged UI costs one texel fetch per pixel.
 inline constexpr const char* kComposeFragment = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
+uniform sampler2D uUi;
 uniform vec2 uTexel;  // one texel of the scene's target
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec4 withUi(vec3 c) {
+#ifdef UI_LAYER
+  vec4 ui = texture(uUi, vUv);
+  c = c * (1.0 - ui.a) + ui.rgb;
+#endif
+  return vec4(c, 1.0);
+}
 void main() {
   vec3 m = texture(uScene, vUv).rgb;
 #ifdef FXAA
@@ -366,7 +406,7 @@ void main() {
   float lMin = min(lM, min(min(lNw, lNe), min(lSw, lSe)));
   float lMax = max(lM, max(max(lNw, lNe), max(lSw, lSe)));
   if (lMax - lMin < max(0.0625, lMax * 0.125)) {
-    fragColor = vec4(m, 1.0);
+    fragColor = withUi(m);
     return;
   }
   vec2 dir = vec2(-((lNw + lNe) - (lSw + lSe)), (lNw + lSw) - (lNe + lSe));
@@ -376,9 +416,9 @@ void main() {
   vec3 a = 0.5 * (texture(uScene, vUv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uScene, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
   vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
   float lB = luma(b);
-  fragColor = vec4(lB < lMin || lB > lMax ? a : b, 1.0);
+  fragColor = withUi(lB < lMin || lB > lMax ? a : b);
 #else
-  fragColor = vec4(m, 1.0);
+  fragColor = withUi(m);
 #endif
 }
 )";

@@ -44,9 +44,12 @@ QualityProfile RenderQuality::defaults(QualityLevel level) {
       p.shadowMapSize = 512;
       p.softShadows = false;
       p.msaaSamples = 0;
+      p.fxaa = true;
       p.particleBudget = 0.4f;
       p.trailBudget = 0.5f;
       p.waterDetail = 0.5f;
+      p.waterShadows = false;
+      p.fogPerPixel = false;
       p.drawDistance = QualityProfile::filled(0.6f);
       break;
     case QualityLevel::Medium:
@@ -58,6 +61,7 @@ QualityProfile RenderQuality::defaults(QualityLevel level) {
       p.particleBudget = 0.7f;
       p.trailBudget = 0.75f;
       p.waterDetail = 0.75f;
+      p.fogPerPixel = false;
       p.drawDistance = QualityProfile::filled(0.8f);
       break;
     case QualityLevel::High: break;

@@ -28,6 +28,8 @@ struct QualityProfile {
   float particleBudget = 1.f;   // fraction of each particle system's emission and maxParticles
   float trailBudget = 1.f;      // fraction of the points a trail keeps (they are dropped farther apart)
   float waterDetail = 1.f;      // fraction of the water grid's cells per side
+  bool waterShadows = true;     // the sun's shadow on water (it is faint there: a few taps per pixel)
+  bool fogPerPixel = true;      // distance fog per pixel, else per vertex (cheaper, coarser far away)
   // Scale on the cameras' draw distance per layer (a layer without its own cull distance is cut at
   // the scaled far plane when its scale is below 1).
   std::array<float, 32> drawDistance = filled(1.f);

@@ -65,6 +65,9 @@ class Renderer {
 
   // Draws the loaded scenes for every enabled camera, then the overlays, into the back buffer.
   virtual void renderFrame(int width, int height) = 0;
+  // False when the last renderFrame found nothing changed and drew nothing: the window keeps
+  // showing the frame before (its buffers must not be swapped).
+  virtual bool drewLastFrame() const { return true; }
   virtual void drawUi(const UiDrawList& list) = 0;  // only valid while renderFrame raises `overlays`
 
   // Renders `root` (and its children) alone into a texture, framed to fit, seen along viewDirection.

@@ -1,13 +1,19 @@
 #include "engine/runtime/WindowFrontend.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Window.h"
 #include "engine/render/FramePacer.h"
+#include "engine/render/RenderSystem.h"
 
 namespace engine {
 
@@ -51,12 +57,42 @@ struct FrameCost {
   }
 };
 
+// The longest frame of each scene load, from the frame that starts it to the first frame of the
+// new scene (which uploads its meshes and textures), logged when it is over (bench/window_cpu
+// --from-startup reads the line).
+struct LoadGaps {
+  bool active = false;
+  int tail = 0;
+  long frames = 0;
+  double longest = 0;
+
+  // dt: the seconds the previous frame took.
+  void beginFrame(bool loading, double dt) {
+    if (loading && !active) {
+      active = true;
+      frames = 0;
+      longest = 0;
+    }
+    if (!active) return;
+    ++frames;
+    longest = std::max(longest, dt);
+    if (loading) {
+      tail = 2;  // the activating frame, then the new scene's first
+      return;
+    }
+    if (--tail > 0) return;
+    active = false;
+    log::info("scene load: longest frame {:.1f} ms over {} frames", longest * 1e3, frames);
+  }
+};
+
 }  // namespace
 
 struct WindowFrontend::Impl {
   Window window;
   FramePacer pacer;
   FrameCost cost;
+  LoadGaps loads;
 };
 
 WindowFrontend::WindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
@@ -70,7 +106,21 @@ WindowFrontend::~WindowFrontend() {
   impl_->cost.report();
 }
 
+int WindowFrontend::softwareRasterizerThreads(int width, int height, int cores) {
+  // Past a few threads the split costs more CPU in binning and waiting than it gains in frames at
+  // phone-sized windows (4 keep 60 fps at 540x960 where 2 drop frames on a busy machine); a large
+  // window needs more of them to keep its rate.
+  const long pixels = static_cast<long>(width) * height;
+  const int wanted = pixels > 1'200'000 ? 8 : 4;
+  return std::max(1, std::min(wanted, cores - 1));
+}
+
 std::unique_ptr<WindowFrontend> WindowFrontend::open(const std::string& title, int width, int height, bool hidden) {
+  // Mesa's llvmpipe reads its thread count when the context is made; an explicit LP_NUM_THREADS wins.
+  if (!std::getenv("LP_NUM_THREADS")) {
+    const int threads = softwareRasterizerThreads(width, height, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+  }
   auto impl = std::make_unique<Impl>();
   WindowSettings settings;
   settings.title = title;
@@ -84,6 +134,8 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const std::string& title, i
 bool WindowFrontend::pumpEvents() { return impl_->window.pumpEvents(); }
 
 void WindowFrontend::present() {
+  // A frame the renderer found unchanged was not drawn: the window keeps showing the last one.
+  if (RenderSystem* rs = RenderSystem::current(); rs && !rs->renderer().drewLastFrame()) return;
   impl_->window.swap();
   ++impl_->cost.presented;
 }
@@ -91,6 +143,7 @@ void WindowFrontend::present() {
 float WindowFrontend::beginFrame() {
   const float dt = impl_->pacer.beginFrame(impl_->window.vsyncRefreshRate());
   impl_->cost.beginFrame(dt);
+  impl_->loads.beginFrame(Engine::exists() && SceneManager::get().isLoading(), dt);
   return dt;
 }
 

@@ -15,8 +15,13 @@ class WindowFrontend {
   WindowFrontend(const WindowFrontend&) = delete;
   WindowFrontend& operator=(const WindowFrontend&) = delete;
 
+  // The rasterizer threads a software GL (Mesa's llvmpipe) gets for a window of this size by default
+  // (LP_NUM_THREADS, set before the context is made unless already set).
+  static int softwareRasterizerThreads(int width, int height, int cores);
+
   // Handles pending window events (input, resize, pause, quit). False once the app was asked to quit.
   bool pumpEvents();
+  // Swaps the buffers, unless the renderer drew nothing this frame (nothing had changed).
   void present();
   // Waits out the rest of the frame at Time::targetFrameRate() and returns the real seconds since
   // the previous frame began.

@@ -560,3 +560,38 @@ TEST_F(VisualTest, GamepadIsOpenedReadAndRumbled) {
   engine_->removeSystem(&input);
   Input::reset();
 }
+
+TEST_F(VisualTest, UnchangedFramesAreNotDrawnAgainAndReadBackStillWorks) {
+  RenderSettings::current().fog = false;
+  camera({0, 2, -6}, {0, 0, 0});
+  GameObject* sun = GameObject::create("Sun");
+  sun->transform().lookAt(Vec3(0.3f, -1, 0.5f));
+  sun->addComponent<Light>();
+  auto paint = Material::create("Paint", Color(0.9f, 0.2f, 0.2f));
+  paint->unlit = true;
+  GameObject* box = GameObject::create("Box");
+  box->addComponent<MeshRenderer>(Meshes::box({2, 2, 2}), paint);
+  Panel panel{{10, 10, 60, 40}, Colors::blue};
+  renderer_->overlays.add([&](Renderer& r) { panel.draw(r); });
+
+  engine_->frame(1.f / 60.f);
+  renderer_->renderFrame(kW, kH);
+  EXPECT_TRUE(renderer_->drewLastFrame());
+  renderer_->renderFrame(kW, kH);
+  EXPECT_FALSE(renderer_->drewLastFrame()) << "nothing changed";
+  Frame still = run();  // a frame with nothing new, then read back
+  expectNear(still.at(kW / 2, kH / 2), {230, 51, 51, 255}, 2, "the box");
+  expectNear(still.at(30, 30), {0, 0, 255, 255}, 0, "the panel");
+
+  panel.color = Colors::green;
+  renderer_->renderFrame(kW, kH);
+  EXPECT_TRUE(renderer_->drewLastFrame()) << "the UI changed";
+  box->transform().setPosition({3, 0, 0});
+  renderer_->renderFrame(kW, kH);
+  EXPECT_TRUE(renderer_->drewLastFrame()) << "the scene changed";
+  renderer_->renderFrame(kW, kH);
+  EXPECT_FALSE(renderer_->drewLastFrame());
+  Frame moved = run();
+  EXPECT_LT(moved.at(kW / 2, kH / 2).r, 200) << "the box moved away";
+  expectNear(moved.at(30, 30), {0, 255, 0, 255}, 0, "the new panel colour");
+}

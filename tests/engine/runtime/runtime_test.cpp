@@ -8,6 +8,7 @@
 #include "engine/platform/PrefsStore.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/SystemStack.h"
+#include "engine/runtime/WindowFrontend.h"
 
 using namespace engine;
 
@@ -112,3 +113,19 @@ TEST_F(RuntimeTest, RefusesAStartSceneOutsideTheBuildList) {
 }
 
 }  // namespace
+
+TEST(WindowFrontendTest, SoftwareRasterizerThreadsFollowWindowSizeAndCores) {
+  struct Case {
+    int width, height, cores, want;
+  };
+  const Case cases[] = {
+      {540, 960, 15, 4},    // a phone-sized window: a few threads
+      {1080, 1920, 15, 8},  // a large one: more, to keep its rate
+      {540, 960, 3, 2},     // one core left to the main thread
+      {540, 960, 1, 1},
+      {1080, 1920, 0, 1},   // unknown core count
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(engine::WindowFrontend::softwareRasterizerThreads(c.width, c.height, c.cores), c.want)
+        << c.width << "x" << c.height << " on " << c.cores << " cores";
+}
