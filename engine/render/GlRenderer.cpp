@@ -165,7 +165,6 @@ void GlRenderer::init() {
                         rendererName.find("softpipe") != std::string::npos ||
                         rendererName.find("SwiftShader") != std::string::npos;
   RenderQuality::setSoftwareRasterizer(softwareRasterizer_);
-  if (const char* env = std::getenv("SLING_MSAA"); env && *env) msaaFromEnv_ = std::max(0, std::atoi(env));
   namespace s = gl::shaders;
   // The fullest variants are built up front, so that a shader that does not compile shows at once.
   ok_ = shadowProgram_.build("shadow", gles_, {s::kShadowVertex}, {s::kShadowFragment}) &&
@@ -479,7 +478,8 @@ void GlRenderer::ensureTargets(int width, int height) {
   const int worldH = std::max(1, static_cast<int>(std::lround(height * scale)));
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  int samples = msaaFromEnv_ >= 0 ? msaaFromEnv_ : settings_.msaaSamples >= 0 ? settings_.msaaSamples : q.msaaSamples;
+  const int forced = RenderQuality::msaaOverride();
+  int samples = forced >= 0 ? forced : settings_.msaaSamples >= 0 ? settings_.msaaSamples : q.msaaSamples;
   samples = std::clamp(samples, 0, static_cast<int>(maxSamples));
   if (samples == 1) samples = 0;
   const bool fxaa = q.fxaa && samples == 0;

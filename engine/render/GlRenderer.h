@@ -34,7 +34,7 @@ class GlRenderer final : public Renderer {
  public:
   struct Settings {
     // Samples per pixel of the 3D scene; -1: the quality level's. The environment variable
-    // SLING_MSAA overrides it (0 turns multisampling off, and FXAA takes over).
+    // RenderQuality::msaaOverride() overrides it (0 turns multisampling off, and FXAA takes over).
     int msaaSamples = -1;
     bool shadows = true;   // the sun's shadow map
     // Soft shadows (4 filtered taps) for lights that ask for them; -1: as the quality level says,
@@ -182,7 +182,6 @@ class GlRenderer final : public Renderer {
   GLuint overlayFbo_ = 0;      // where the overlays draw
   bool separateWorld_ = false;
   bool fxaa_ = false;
-  int msaaFromEnv_ = -1;
   std::uint64_t qualityVersion_ = 0;
   bool frameValid_ = false;
   bool frameRetained_ = false;  // scene_ holds the last frame (else only the window does)

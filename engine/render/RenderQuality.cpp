@@ -14,6 +14,7 @@ struct State {
   std::optional<QualityLevel> requested;
   std::int64_t memoryMb = 0;
   bool software = false;
+  int msaaOverride = -1;
   QualityLevel level = QualityLevel::High;
   std::uint64_t version = 1;
 
@@ -120,6 +121,12 @@ const char* RenderQuality::name(QualityLevel level) {
   }
   return "high";
 }
+
+void RenderQuality::setMsaaOverride(int samples) {
+  state().msaaOverride = samples < 0 ? -1 : samples;
+  ++state().version;
+}
+int RenderQuality::msaaOverride() { return state().msaaOverride; }
 
 void RenderQuality::reset() {
   state() = State{};

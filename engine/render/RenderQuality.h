@@ -68,6 +68,11 @@ class RenderQuality {
   static std::optional<QualityLevel> parse(std::string_view text);
   static const char* name(QualityLevel level);
 
+  // Samples per pixel of the 3D scene on every level, whatever the profiles say (0: none, FXAA
+  // where the level has it); -1: the profiles decide. The app sets it (from a setting or variable).
+  static void setMsaaOverride(int samples);
+  static int msaaOverride();
+
   // Back to the built-in profiles and the automatic choice on unknown hardware.
   static void reset();
 };
