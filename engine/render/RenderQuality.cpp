@@ -40,7 +40,7 @@ QualityProfile RenderQuality::defaults(QualityLevel level) {
   switch (level) {
     case QualityLevel::Low:
       // What a software rasterizer or a small phone affords: the 3D scene at half the width and
-      // height (a quarter of the shading), whose bilinear scaling-up also softens its edges.
+      // height (a quarter of the shading), smoothed by FXAA on its own target before it is scaled up.
       p.renderScale = 0.5f;
       p.shadowMapSize = 512;
       p.softShadows = false;
