@@ -1,6 +1,24 @@
 #include "game/GameComponents.h"
 
 #include "engine/core/Fields.h"
+#include "game/camera/CameraManager.h"
+#include "game/camera/CarFollowCam.h"
+#include "game/economy/CarUpgradeManager.h"
+#include "game/economy/CashHandler.h"
+#include "game/economy/DistanceCounter.h"
+#include "game/economy/RewardsUpgrade.h"
+#include "game/economy/SlingShotUpgradeManager.h"
+#include "game/flow/C_GameManager.h"
+#include "game/flow/ReferenceManger.h"
+#include "game/flow/UiManager.h"
+#include "game/launch/DragAndLaunch3D.h"
+#include "game/launch/Slingshot.h"
+#include "game/pickups/ParticlesCoins.h"
+#include "game/vehicle/C_CarController.h"
+#include "game/vehicle/C_Finisher.h"
+#include "game/vehicle/C_Launcher.h"
+#include "game/vehicle/CarRefrences.h"
+#include "game/vehicle/FlyHandler.h"
 #include "game/economy/PlayerPrefManager.h"
 #include "game/economy/UserPrefs.h"
 #include "game/feedback/ButtonSound.h"
@@ -22,6 +40,24 @@ void registerGameComponents() {
   ComponentRegistry::add<VibrationManager>();
   ComponentRegistry::add<SoundManager>();
   ComponentRegistry::add<C_ButtonSound>();
+  ComponentRegistry::add<CameraManager>();
+  ComponentRegistry::add<CarFollowCam>();
+  ComponentRegistry::add<CarUpgradeManager>();
+  ComponentRegistry::add<CashHandler>();
+  ComponentRegistry::add<DistanceCounter>();
+  ComponentRegistry::add<RewardsUpgrade>();
+  ComponentRegistry::add<SlingShotUpgradeManager>();
+  ComponentRegistry::add<C_GameManager>();
+  ComponentRegistry::add<ReferenceManger>();
+  ComponentRegistry::add<UiManager>();
+  ComponentRegistry::add<DragAndLaunch3D>();
+  ComponentRegistry::add<Slingshot>();
+  ComponentRegistry::add<ParticlesCoins>();
+  ComponentRegistry::add<C_CarController>();
+  ComponentRegistry::add<C_Finisher>();
+  ComponentRegistry::add<C_Launcher>();
+  ComponentRegistry::add<CarRefrences>();
+  ComponentRegistry::add<FlyHandler>();
 }
 
 void startGameServices(const std::filesystem::path& dataDirectory) {

@@ -1,0 +1,11 @@
+#pragma once
+// The coin balance on the run screen and the coin shop opener.
+#include "engine/core/Behaviour.h"
+
+namespace game {
+
+class CashHandler : public engine::Behaviour {
+  ENGINE_COMPONENT(CashHandler)
+};
+
+}  // namespace game
