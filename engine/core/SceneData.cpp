@@ -480,15 +480,26 @@ int SceneData::registerTemplates(const std::string& folder) {
   namespace fs = std::filesystem;
   std::error_code ec;
   std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(folder, ec))
-    if (e.path().extension() == ".json") files.push_back(e.path());
+  // Subfolders only group the files: a template is named by its file name alone.
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
   if (ec) {
     log::error("{}: cannot list the templates ({})", folder, ec.message());
     return 0;
   }
   std::sort(files.begin(), files.end());
   int n = 0;
-  for (const fs::path& p : files) n += registerTemplateFile(p.stem().string(), p.string()) ? 1 : 0;
+  std::map<std::string, fs::path> seen;
+  for (const fs::path& p : files) {
+    std::string name = p.stem().string();
+    auto [it, fresh] = seen.emplace(name, p);
+    if (!fresh) {
+      log::error("{}: a template named '{}' is already in {}; this one is left out", p.string(), name,
+                 it->second.string());
+      continue;
+    }
+    n += registerTemplateFile(name, p.string()) ? 1 : 0;
+  }
   return n;
 }
 

@@ -24,8 +24,8 @@ struct ContentData : ::testing::Test {
   void TearDown() override { Resources::clear(); }
   static std::vector<fs::path> files(const char* folder) {
     std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(content::dataPath(folder)))
-      if (e.path().extension() == ".json") out.push_back(e.path());
+    for (const auto& e : fs::recursive_directory_iterator(content::dataPath(folder)))
+      if (e.is_regular_file() && e.path().extension() == ".json") out.push_back(e.path());
     return out;
   }
   static std::string joined(const DataLoad& load) {

@@ -2,6 +2,11 @@
 // kind of faulty file gives its error and the rest loads; instantiate and clone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include "engine/core/Core.h"
 #include "engine/core/Fields.h"
 #include "engine/core/SceneData.h"
@@ -200,6 +205,24 @@ TEST_F(SceneDataTest, FilesThatCannotBeReadOrParsedAreNamed) {
   DataLoad commented = SceneData::loadSceneText("// a level\n{\"objects\": [{\"name\": \"X\"}]}", "c.json");
   EXPECT_TRUE(commented.ok());
   EXPECT_NE(at("X"), nullptr);
+}
+
+TEST_F(SceneDataTest, TemplatesInSubfoldersAreNamedByFileAndADuplicateNameIsLeftOut) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("templates-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "vehicles");
+  fs::create_directories(dir / "other");
+  auto write = [](const fs::path& p, const char* text) { std::ofstream(p) << text; };
+  write(dir / "Top.json", R"({"name": "Top"})");
+  write(dir / "vehicles" / "CarRed.json", R"({"name": "CarRed"})");
+  write(dir / "other" / "Top.json", R"({"name": "Second"})");
+  write(dir / "vehicles" / "notes.txt", "not a template");
+  EXPECT_EQ(SceneData::registerTemplates(dir.string()), 2);
+  EXPECT_TRUE(Resources::hasTemplate("CarRed"));
+  GameObject* top = Resources::instantiate("Top", Vec3(0), Quat(1, 0, 0, 0), nullptr);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->name(), "Top");  // the first in path order wins: other/Top.json is refused
+  fs::remove_all(dir);
 }
 
 TEST_F(SceneDataTest, NestingTooDeepIsRefusedNotACrash) {
