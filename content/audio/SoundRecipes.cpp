@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <stdexcept>
 
 #include "content/audio/GameMusic.h"
 #include "engine/audio/AudioClip.h"
@@ -620,31 +621,45 @@ std::shared_ptr<engine::AudioClip> renderGameSound(std::string_view name) {
 }
 
 int registerGameSounds() {
-  // Start-up waits for this: the music's parts and the effects render on a few threads at once.
-  auto music = std::async(std::launch::async, renderGameMusicClip);
-  const std::vector<SoundRecipe> recipes = gameSoundRecipes();
-  constexpr std::size_t kThreads = 4;
-  std::vector<std::shared_ptr<engine::AudioClip>> clips(recipes.size());
-  std::vector<std::future<void>> work;
-  for (std::size_t t = 0; t < kThreads; ++t)
-    work.push_back(std::async(std::launch::async, [&, t] {
-      for (std::size_t i = t; i < recipes.size(); i += kThreads)
-        clips[i] = std::make_shared<engine::AudioClip>(recipes[i].name, renderGameSoundSamples(recipes[i]),
-                                                       recipes[i].sampleRate);
-    }));
-  for (auto& w : work) w.get();
-  int count = 0;
-  for (auto& clip : clips) {
-    if (clip->sampleCount() == 0) {
-      engine::log::error("sounds: '{}' rendered empty", clip->name());
-      continue;
+  // The clips are registered at once and render on a few threads while the window opens; a clip's
+  // first use waits for its samples (the music, the longest, is needed last: when the level starts).
+  struct Work {
+    std::vector<SoundRecipe> recipes = gameSoundRecipes();
+    std::vector<std::promise<std::vector<float>>> samples{recipes.size()};
+  };
+  auto work = std::make_shared<Work>();
+  static std::vector<std::future<void>> workers;  // joined at exit if start-up ends first
+  workers.clear();
+  std::promise<std::vector<float>> musicSamples;
+  engine::Resources::registerAsset<engine::AudioClip>(
+      sounds::kMusic,
+      std::make_shared<engine::AudioClip>(sounds::kMusic, musicSamples.get_future().share(), kMusicSampleRate));
+  workers.push_back(std::async(std::launch::async, [p = std::move(musicSamples)]() mutable {
+    try {
+      p.set_value(renderGameMusic());
+    } catch (...) {
+      p.set_exception(std::current_exception());
     }
-    const std::string name = clip->name();
-    engine::Resources::registerAsset<engine::AudioClip>(name, std::move(clip));
-    ++count;
+  }));
+  for (std::size_t i = 0; i < work->recipes.size(); ++i) {
+    const SoundRecipe& r = work->recipes[i];
+    engine::Resources::registerAsset<engine::AudioClip>(
+        r.name, std::make_shared<engine::AudioClip>(r.name, work->samples[i].get_future().share(), r.sampleRate));
   }
-  engine::Resources::registerAsset<engine::AudioClip>(sounds::kMusic, music.get());
-  return count + 1;
+  constexpr std::size_t kThreads = 3;
+  for (std::size_t t = 0; t < kThreads; ++t)
+    workers.push_back(std::async(std::launch::async, [work, t] {
+      for (std::size_t i = t; i < work->recipes.size(); i += kThreads) {
+        try {
+          std::vector<float> samples = renderGameSoundSamples(work->recipes[i]);
+          if (samples.empty()) throw std::runtime_error("rendered empty");
+          work->samples[i].set_value(std::move(samples));
+        } catch (...) {
+          work->samples[i].set_exception(std::current_exception());
+        }
+      }
+    }));
+  return static_cast<int>(work->recipes.size()) + 1;
 }
 
 }  // namespace content

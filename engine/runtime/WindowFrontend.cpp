@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -23,6 +25,30 @@ double cpuSeconds(clockid_t clock) {
   timespec ts{};
   clock_gettime(clock, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Seconds since the kernel started this process (its exec, before the loader and static set-up), from
+// /proc; resolution one clock tick (10 ms). Negative when /proc cannot say.
+double secondsSinceProcessStart() {
+  std::ifstream stat("/proc/self/stat"), uptime("/proc/uptime");
+  std::string line;
+  double up = 0;
+  if (!std::getline(stat, line) || !(uptime >> up)) return -1;
+  // Field 22 (starttime); the command name (field 2) may hold spaces, so count from its ')'.
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && rest >> field; ++i) {
+  }
+  const double ticks = std::strtod(field.c_str(), nullptr);
+  return up - ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Peak resident memory of the process (VmHWM), MiB; negative when /proc cannot say.
+double peakResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return -1;
 }
 
 // What a windowed run cost, logged when the window closes (bench/window_cpu reads the line): frames
@@ -50,10 +76,12 @@ struct FrameCost {
     const double wall = cpuSeconds(CLOCK_MONOTONIC) - wall0;
     const double perFrame = 1e3 / static_cast<double>(measured);
     log::info("frame cost: {} frames in {:.2f} s ({:.1f} fps), CPU per frame {:.2f} ms all threads, "
-              "{:.2f} ms main thread, longest frame {:.1f} ms, {} of {} frames presented",
+              "{:.2f} ms main thread, longest frame {:.1f} ms, {} of {} frames presented, peak resident "
+              "memory {:.0f} MiB",
               measured, wall, static_cast<double>(measured) / wall,
               (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * perFrame,
-              (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * perFrame, longestGap * 1e3, presented, frames);
+              (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * perFrame, longestGap * 1e3, presented, frames,
+              peakResidentMiB());
   }
 };
 
@@ -137,7 +165,8 @@ void WindowFrontend::present() {
   // A frame the renderer found unchanged was not drawn: the window keeps showing the last one.
   if (RenderSystem* rs = RenderSystem::current(); rs && !rs->renderer().drewLastFrame()) return;
   impl_->window.swap();
-  ++impl_->cost.presented;
+  if (impl_->cost.presented++ == 0)
+    log::info("first frame: presented {:.2f} s after the process started", secondsSinceProcessStart());
 }
 
 float WindowFrontend::beginFrame() {
