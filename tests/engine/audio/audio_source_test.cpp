@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+#include <stdexcept>
+#include <thread>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -76,6 +79,24 @@ TEST_P(AudioState, ClipPlaysForItsLengthScaledByPitch) {
     EXPECT_EQ(s->time(), 0.f);
     EXPECT_EQ(audio->activeVoiceCount(), 0);
   }
+}
+
+TEST_P(AudioState, AClipWhoseSamplesAreStillRenderingPlaysOnceTheyArriveAndAFailedOneIsSilent) {
+  std::promise<std::vector<float>> later;
+  auto pending = std::make_shared<AudioClip>("later", later.get_future().share(), AudioClip::kDefaultSampleRate);
+  EXPECT_FALSE(pending->ready());
+  std::thread([p = std::move(later), samples = clip->samples()]() mutable { p.set_value(samples); }).join();
+  EXPECT_TRUE(pending->ready());
+  AudioSource* s = makeSource(pending);
+  s->play();
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_EQ(pending->sampleCount(), clip->sampleCount());
+
+  std::promise<std::vector<float>> failing;
+  failing.set_exception(std::make_exception_ptr(std::runtime_error("no memory")));
+  AudioClip broken("broken", failing.get_future().share());
+  EXPECT_EQ(broken.sampleCount(), 0u);
+  EXPECT_EQ(broken.length(), 0.f);
 }
 
 TEST_P(AudioState, NanSettingsFallBackAndTheClipStillEnds) {
