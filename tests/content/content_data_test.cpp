@@ -8,6 +8,7 @@
 #include "engine/core/Core.h"
 #include "engine/core/SceneData.h"
 #include "engine/runtime/EngineComponents.h"
+#include "game/GameComponents.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -18,6 +19,7 @@ struct ContentData : ::testing::Test {
   Engine engine;
   void SetUp() override {
     registerEngineComponents();
+    game::registerGameComponents();
     content::registerContentComponents();
     content::registerBuilders();
   }

@@ -1,0 +1,183 @@
+// The ten play vehicles as the game creates them: every CarType has a template of its name that builds
+// without a fault and carries the objects the controller, the flight handler, the upgrade track and the
+// customizers look for; dropped on flat ground each settles on its wheels, upright and still.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "content/scenes/Scenes.h"
+#include "engine/core/Core.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneData.h"
+#include "engine/physics/All.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/runtime/EngineComponents.h"
+#include "game/GameComponents.h"
+#include "game/flow/GameTypes.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> carTypes() {
+  std::vector<std::string> out;
+  for (const auto& [value, name] : EnumNames<game::CarType>::entries) out.emplace_back(name);
+  return out;
+}
+
+struct Vehicles : ::testing::TestWithParam<std::string> {
+  Engine engine;
+  std::unique_ptr<PhysicsWorld> world;
+
+  void SetUp() override {
+    registerEngineComponents();
+    game::registerGameComponents();
+    SceneManager::get().addScene("Flat", [](Scene&) {});
+    SceneManager::get().loadScene(0);
+    world = std::make_unique<PhysicsWorld>(&engine);
+    ASSERT_GT(SceneData::registerTemplates(content::dataPath("templates")), 10);
+  }
+  void TearDown() override {
+    world.reset();
+    Resources::clear();
+  }
+
+  // The vehicle as data makes it, with every fault and warning of the build.
+  GameObject* build(std::vector<std::string>& faults, const Vec3& at = Vec3(0.f)) {
+    std::uint64_t since = log::recent().empty() ? 0 : log::recent().back().index + 1;
+    std::string text = R"({"objects": [{"template": ")" + GetParam() + R"(", "transform": {"localPosition": [)" +
+                       std::to_string(at.x) + "," + std::to_string(at.y) + "," + std::to_string(at.z) + "]}}]}";
+    DataLoad load = SceneData::loadSceneText(text, GetParam() + " test");
+    faults = load.errors;
+    for (const log::Line& line : log::recent(since, log::Level::Warn)) faults.push_back(line.text);
+    return load.roots.size() == 1 ? load.roots[0] : nullptr;
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) engine.frame(0.02f);
+  }
+};
+
+template <typename T>
+std::vector<T*> inChildren(GameObject& go) {
+  return go.getComponentsInChildren<T>(true);
+}
+
+TEST_P(Vehicles, BuildsCleanlyWithTheObjectsOfTheRun) {
+  std::vector<std::string> faults;
+  GameObject* car = build(faults);
+  ASSERT_NE(car, nullptr);
+  for (const std::string& f : faults) ADD_FAILURE() << f;
+  EXPECT_EQ(car->name(), GetParam());
+  EXPECT_EQ(car->tag(), "Player");
+  Transform& t = car->transform();
+
+  for (const char* cls : {"Rigidbody", "BoxCollider", "C_CarController", "CarRefrences", "DistanceCounter"})
+    EXPECT_NE(car->getComponentByName(cls), nullptr) << cls;
+  for (const char* cls : {"DragAndLaunch3D", "FlyHandler"}) {
+    auto* c = car->getComponentByName(cls);
+    ASSERT_NE(c, nullptr) << cls;
+    EXPECT_FALSE(c->enabled()) << cls << " waits for the slingshot and the take-off";
+  }
+  auto* body = car->getComponent<Rigidbody>();
+  EXPECT_GE(body->mass(), 800.f);
+  EXPECT_LE(body->mass(), 4000.f);
+  ASSERT_NE(t.find("COM"), nullptr);
+  EXPECT_EQ(body->centerOfMass(), t.find("COM")->localPosition());
+
+  const char* named[] = {"ropeCenter", "Body", "Effects/skidParticleLeft", "Effects/skidParticleRight",
+                         "Effects/boostParticles", "Effects/fullBoostTrail", "Effects/contactParticles",
+                         "Effects/speedingParticles", "Effects/rewardUpgradeParticle", "flag", "character",
+                         "Booster/boosterObject", "Booster/boosterParticles", "carRoofmeshDeformers", "Breakables",
+                         "DeAttachAbles"};
+  for (const char* path : named) EXPECT_NE(t.find(path), nullptr) << path;
+  for (const char* path : {"flag", "character", "Booster/boosterObject", "Booster/boosterParticles",
+                           "Effects/fullBoostTrail"})
+    if (Transform* x = t.find(path)) {
+      EXPECT_FALSE(x->gameObject().activeSelf()) << path << " is shown only when used";
+    }
+
+  // Stage 1 is the stock look; the other seven wait for the upgrade track. No wing until fitted.
+  for (int s = 1; s <= 8; ++s) {
+    Transform* stage = t.find("States/State" + std::to_string(s));
+    ASSERT_NE(stage, nullptr) << s;
+    EXPECT_EQ(stage->gameObject().activeSelf(), s == 1) << s;
+    EXPECT_FALSE(inChildren<MeshRenderer>(stage->gameObject()).empty()) << "stage " << s << " shows something";
+  }
+  for (int w = 1; w <= 5; ++w) {
+    Transform* wing = t.find("Wings/Type" + std::to_string(w));
+    ASSERT_NE(wing, nullptr) << w;
+    EXPECT_FALSE(wing->gameObject().activeSelf());
+    EXPECT_FALSE(inChildren<MeshRenderer>(wing->gameObject()).empty());
+  }
+
+  // Every wheel collider has a model of its name with a tyre; left models are turned round.
+  Transform* colliders = t.find("WheelColliders");
+  ASSERT_NE(colliders, nullptr);
+  ASSERT_GE(colliders->childCount(), 4);
+  for (int i = 0; i < colliders->childCount(); ++i) {
+    Transform* c = colliders->child(i);
+    EXPECT_NE(c->gameObject().getComponent<WheelCollider>(), nullptr) << c->gameObject().name();
+    Transform* model = t.find("WheelModels/" + c->gameObject().name());
+    ASSERT_NE(model, nullptr) << c->gameObject().name();
+    EXPECT_NE(model->find("Tyre"), nullptr);
+    bool left = c->gameObject().name().find("Left") != std::string::npos;
+    EXPECT_EQ(std::abs(model->localEulerAngles().y) > 1.f, left) << c->gameObject().name();
+  }
+
+  // Paint and tyre slots: the vehicle's own paint on its body, the shared tyre on every tyre.
+  std::set<std::string> materials;
+  for (MeshRenderer* r : inChildren<MeshRenderer>(*car))
+    for (const auto& m : r->sharedMaterials) materials.insert(m ? m->name : "(none)");
+  EXPECT_TRUE(materials.count("VehiclePaint/" + GetParam()));
+  EXPECT_TRUE(materials.count("VehicleTyre"));
+  EXPECT_FALSE(materials.count("(none)"));
+
+  // The effects wait to be started: nothing burns, smokes or trails on the slingshot.
+  for (ParticleSystem* p : inChildren<ParticleSystem>(t.find("Effects")->gameObject())) {
+    const std::string& who = p->gameObject().name();
+    EXPECT_TRUE(!p->playOnAwake || !p->emissionEnabled || p->rateOverTime == 0.f) << who;
+  }
+  for (const char* side : {"Effects/skidParticleLeft", "Effects/skidParticleRight"}) {
+    auto* trail = t.find(side)->gameObject().getComponent<TrailRenderer>();
+    ASSERT_NE(trail, nullptr) << side;
+    EXPECT_FALSE(trail->emitting);
+  }
+}
+
+TEST_P(Vehicles, SettlesOnItsWheelsUprightOnFlatGround) {
+  GameObject* ground = GameObject::create("Ground");
+  ground->transform().setPosition(Vec3(0, -1, 0));
+  ground->addComponent<BoxCollider>()->setSize(Vec3(100, 2, 100));
+  std::vector<std::string> faults;
+  GameObject* car = build(faults, Vec3(0, 0.5f, 0));
+  ASSERT_NE(car, nullptr);
+  auto* body = car->getComponent<Rigidbody>();
+  steps(150);  // 3 s
+
+  // Parked as the controller leaves it without throttle: every wheel braked (the template sets it too).
+  // Rest: every wheel on the ground, the root on the ground plane (the wheels' rest pose), level.
+  Vec3 rest = car->transform().position();
+  for (WheelCollider* w : inChildren<WheelCollider>(*car)) EXPECT_TRUE(w->isGrounded()) << w->gameObject().name();
+  EXPECT_NEAR(rest.y, 0.f, 0.04f) << "neither sunk nor lifted";
+  EXPECT_NEAR(rest.x, 0.f, 0.02f);
+  EXPECT_NEAR(rest.z, 0.f, 0.05f);
+  EXPECT_GT(car->transform().up().y, 0.999f);
+
+  // Still: over the next second it neither creeps nor jitters.
+  float most = 0.f, spin = 0.f;
+  for (int i = 0; i < 50; ++i) {
+    steps(1);
+    most = std::max(most, glm::length(car->transform().position() - rest));
+    spin = std::max(spin, glm::length(body->angularVelocity()));
+  }
+  EXPECT_LT(most, 0.005f);
+  EXPECT_LT(spin, 0.01f);
+  EXPECT_LT(glm::length(body->velocity()), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCarType, Vehicles, ::testing::ValuesIn(carTypes()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
