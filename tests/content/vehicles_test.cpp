@@ -3,6 +3,7 @@
 // customizers look for; dropped on flat ground each settles on its wheels, upright and still.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "content/scenes/Scenes.h"
@@ -53,6 +54,11 @@ struct Vehicles : ::testing::TestWithParam<std::string> {
     faults = load.errors;
     for (const log::Line& line : log::recent(since, log::Level::Warn)) faults.push_back(line.text);
     return load.roots.size() == 1 ? load.roots[0] : nullptr;
+  }
+  static void flatGround() {
+    GameObject* ground = GameObject::create("Ground");
+    ground->transform().setPosition(Vec3(0, -1, 0));
+    ground->addComponent<BoxCollider>()->setSize(Vec3(100, 2, 100));
   }
   void steps(int n) {
     for (int i = 0; i < n; ++i) engine.frame(0.02f);
@@ -147,9 +153,7 @@ TEST_P(Vehicles, BuildsCleanlyWithTheObjectsOfTheRun) {
 }
 
 TEST_P(Vehicles, SettlesOnItsWheelsUprightOnFlatGround) {
-  GameObject* ground = GameObject::create("Ground");
-  ground->transform().setPosition(Vec3(0, -1, 0));
-  ground->addComponent<BoxCollider>()->setSize(Vec3(100, 2, 100));
+  flatGround();
   std::vector<std::string> faults;
   GameObject* car = build(faults, Vec3(0, 0.5f, 0));
   ASSERT_NE(car, nullptr);
@@ -177,7 +181,45 @@ TEST_P(Vehicles, SettlesOnItsWheelsUprightOnFlatGround) {
   EXPECT_LT(glm::length(body->velocity()), 0.01f);
 }
 
+TEST_P(Vehicles, DroppedAskewLandsOnItsWheels) {
+  flatGround();
+  std::vector<std::string> faults;
+  GameObject* car = build(faults, Vec3(0, 1.2f, 0));
+  ASSERT_NE(car, nullptr);
+  car->transform().setRotation(Quat(glm::radians(Vec3(6.f, 20.f, 12.f))));  // nose up, turned, rolled
+  steps(200);  // 4 s
+  EXPECT_GT(car->transform().up().y, 0.999f);
+  EXPECT_NEAR(car->transform().position().y, 0.f, 0.04f);
+  for (WheelCollider* w : inChildren<WheelCollider>(*car)) EXPECT_TRUE(w->isGrounded()) << w->gameObject().name();
+  EXPECT_LT(glm::length(car->getComponent<Rigidbody>()->velocity()), 0.02f);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCarType, Vehicles, ::testing::ValuesIn(carTypes()),
                          [](const auto& info) { return info.param; });
+
+// The ten share their wheel, box and effect meshes and their common materials: one asset each, not ten.
+TEST(VehicleAssets, SharedMeshesAndMaterialsAreBuiltOnce) {
+  Engine engine;
+  registerEngineComponents();
+  game::registerGameComponents();
+  SceneData::registerTemplates(content::dataPath("templates"));
+  std::map<std::string, std::set<const void*>> meshes, materials;
+  std::size_t renderers = 0;
+  for (const std::string& type : carTypes()) {
+    GameObject* car = Resources::instantiate(type);
+    ASSERT_NE(car, nullptr) << type;
+    for (MeshRenderer* r : car->getComponentsInChildren<MeshRenderer>(true)) {
+      ++renderers;
+      meshes[r->mesh->name].insert(r->mesh.get());
+      for (const auto& m : r->sharedMaterials) materials[m->name].insert(m.get());
+    }
+  }
+  for (const auto& [name, assets] : meshes) EXPECT_EQ(assets.size(), 1u) << "mesh " << name;
+  for (const auto& [name, assets] : materials) EXPECT_EQ(assets.size(), 1u) << "material " << name;
+  for (const char* shared : {"VehicleBox", "VehicleTyreMesh"}) EXPECT_TRUE(meshes.count(shared)) << shared;
+  for (const char* shared : {"VehicleTyre", "VehicleGlass", "VehicleWing"}) EXPECT_TRUE(materials.count(shared)) << shared;
+  EXPECT_LT(meshes.size() * 4, renderers) << "most renderers draw a shared mesh";
+  Resources::clear();
+}
 
 }  // namespace
