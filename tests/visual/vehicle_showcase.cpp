@@ -1,6 +1,6 @@
 // Draws the ten play vehicles side by side (content/data/showcase/Vehicles.json) for docs/vehicles.png:
 //   SLING_BIN=build/release/tests/visual/vehicle_showcase tools/screenshot docs/vehicles.png
-//   vehicle_showcase [--screenshot OUT.png] [--frames N] [--size WxH]
+//   vehicle_showcase [--screenshot OUT.png] [--frames N] [--size WxH] [--data showcase/VehiclesUpgraded.json]
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,15 +20,16 @@
 using namespace engine;
 
 int main(int argc, char** argv) {
-  std::string screenshot;
+  std::string screenshot, data = "showcase/Vehicles.json";
   int frames = 20, width = 1600, height = 900;
   for (int i = 1; i < argc; ++i) {
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
     if (!std::strcmp(argv[i], "--screenshot")) screenshot = next();
     else if (!std::strcmp(argv[i], "--frames")) frames = std::atoi(next());
     else if (!std::strcmp(argv[i], "--size")) std::sscanf(next(), "%dx%d", &width, &height);
+    else if (!std::strcmp(argv[i], "--data")) data = next();
     else {
-      std::fprintf(stderr, "usage: %s [--screenshot OUT.png] [--frames N] [--size WxH]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--screenshot OUT.png] [--frames N] [--size WxH] [--data FILE]\n", argv[0]);
       return 2;
     }
   }
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   registerEngineComponents();
   game::registerGameComponents();
   SceneData::registerTemplates(content::dataPath("templates"));
-  SceneManager::get().addScene("Vehicles", SceneData::sceneBuilder(content::dataPath("showcase/Vehicles.json")));
+  SceneManager::get().addScene("Vehicles", SceneData::sceneBuilder(content::dataPath(data)));
   SceneManager::get().loadScene(0);
 
   if (!screenshot.empty()) {
