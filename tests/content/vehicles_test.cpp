@@ -222,4 +222,20 @@ TEST(VehicleAssets, SharedMeshesAndMaterialsAreBuiltOnce) {
   Resources::clear();
 }
 
+// The pictures' scenes stay loadable as the vehicles change.
+TEST(VehicleAssets, ShowcaseScenesLoadCleanly) {
+  Engine engine;
+  registerEngineComponents();
+  game::registerGameComponents();
+  SceneData::registerTemplates(content::dataPath("templates"));
+  SceneManager::get().addScene("Showcase", [](Scene&) {});
+  SceneManager::get().loadScene(0);
+  for (const char* file : {"showcase/Vehicles.json", "showcase/VehiclesUpgraded.json"}) {
+    DataLoad load = SceneData::loadScene(content::dataPath(file));
+    for (const std::string& e : load.errors) ADD_FAILURE() << e;
+    EXPECT_EQ(load.roots.size(), 24u) << file;  // environment, sun, camera, ground, ten vehicles on ten pads
+  }
+  Resources::clear();
+}
+
 }  // namespace
