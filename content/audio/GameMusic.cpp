@@ -255,8 +255,9 @@ std::vector<float> renderPart(const Part& part) {
 float gameMusicLength() { return static_cast<float>(kMusicBars) * kBar; }
 
 std::vector<float> renderGameMusic() {
-  static const Instrument kKick = kick(), kSnare = snare(), kHat = hat(), kBass = bass(), kPad = pad(),
-                          kLead = lead(), kMarimba = marimba();
+  // Locals, not statics: the music may still be rendering on a worker while the process exits.
+  const Instrument kKick = kick(), kSnare = snare(), kHat = hat(), kBass = bass(), kPad = pad(),
+                   kLead = lead(), kMarimba = marimba();
   auto barsOf = [](int from, int to, int every) {
     std::vector<int> out;
     for (int b = from; b < to; b += every) out.push_back(b);
