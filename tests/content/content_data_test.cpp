@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "content/audio/SoundRecipes.h"
 #include "content/scenes/Scenes.h"
 #include "engine/core/Core.h"
 #include "engine/core/SceneData.h"
@@ -20,6 +21,7 @@ struct ContentData : ::testing::Test {
   void SetUp() override {
     registerEngineComponents();
     game::registerGameComponents();
+    content::registerGameSounds();  // the sound manager's clips are named in data
     content::registerContentComponents();
     content::registerBuilders();
   }
