@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameTestFixture.h"
+#include "content/audio/SoundRecipes.h"
 #include "content/scenes/Scenes.h"
 #include "engine/core/Fields.h"
 #include "engine/core/SceneData.h"
@@ -18,6 +19,7 @@
 #include "game/economy/CashHandler.h"
 #include "game/economy/PlayerPrefManager.h"
 #include "game/economy/UserPrefs.h"
+#include "game/feedback/SoundManager.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/EventManager.h"
 #include "game/flow/ReferenceManger.h"
@@ -140,6 +142,12 @@ TEST_F(FlowTest, AFreshInstallStartsLevelOneInTheMenuWithTheVehicleOnTheSlingsho
   EXPECT_EQ(vehicle.transform().localPosition(), engine::Vec3(0.f));
   EXPECT_FLOAT_EQ(vehicle.getComponent<engine::Rigidbody>()->maxAngularVelocity(), 10.f);
 
+  // The run UI has an object for every reference (the bonus button is optional).
+  nlohmann::json refs = engine::componentTypeOf<UiManager>().toJson(&ui(), true);
+  for (const auto& [field, value] : refs.items())
+    if (field != "bonusButton") EXPECT_FALSE(value.is_null() || value.empty()) << field;
+  EXPECT_EQ(ui().carUpgradeImages.size(), 5u);
+
   // First run ever: the tap-to-start button sits lower and the tap hand shows; the read-outs wait.
   UiManager& u = ui();
   EXPECT_FLOAT_EQ(u.tapToStart->rectTransform()->anchoredPosition.y, 770.f - 200.f);
@@ -196,16 +204,20 @@ TEST_F(FlowTest, TapToStartArmsTheSlingshotAndBackReturnsToTheMenu) {
     LogWatch log;
 
     u.tapToStart->press();
-    EXPECT_EQ(ReferenceManger::runState, RunState::Armed);  // the camera move is not built yet: at once
     EXPECT_TRUE(registry().inPlayMode);
     EXPECT_FALSE(registry().cashHandler->canOpenShop);
     for (GameObject* menu : {&u.tapToStart->gameObject(), u.upgradeButtons.get(), u.hudMain.get()})
       EXPECT_FALSE(shown(menu)) << menu->name();
     EXPECT_EQ(designCount("GamePlay:MainMenu:TapToStartClicked"), 1);
     EXPECT_EQ(log.count(Level::Info, "run state: Menu -> CameraIn"), 1);
+    if (ReferenceManger::runState == RunState::CameraIn) {  // a camera that takes its time
+      seconds(1.3f);
+      EXPECT_EQ(ReferenceManger::runState, RunState::CameraIn);
+      EXPECT_FALSE(drag()->enabled());
+      seconds(0.15f);
+    }
+    EXPECT_EQ(ReferenceManger::runState, RunState::Armed);
     EXPECT_EQ(log.count(Level::Info, "run state: CameraIn -> Armed"), 1);
-
-    seconds(1.45f);
     EXPECT_TRUE(drag()->enabled());
     EXPECT_TRUE(registry().slingshot->enabled());
     EXPECT_EQ(shown(u.back), tutorial > 0);
@@ -216,7 +228,9 @@ TEST_F(FlowTest, TapToStartArmsTheSlingshotAndBackReturnsToTheMenu) {
     if (tutorial == 0) continue;  // no way back before the first release
 
     u.back->press();
-    seconds(1.6f);
+    EXPECT_FALSE(registry().inPlayMode);
+    EXPECT_FALSE(drag()->enabled());
+    seconds(1.7f);
     EXPECT_EQ(ReferenceManger::runState, RunState::Menu);
     EXPECT_FALSE(registry().inPlayMode);
     EXPECT_TRUE(registry().cashHandler->canOpenShop);
@@ -393,6 +407,29 @@ TEST_F(FlowTest, TheProcessManagersOutliveSceneLoadsAndSaveOnPause) {
   prefs->currentLevelNum = 3;
   engine.notifyPause(true);
   EXPECT_EQ(PlayerPrefs::getInt("levelNum", 1), 3);
+}
+
+TEST_F(FlowTest, TheSoundManagerTemplateHasItsSixSourcesAndEveryClip) {
+  content::registerGameSounds();
+  ASSERT_TRUE(engine::SceneData::registerTemplateFile("SoundManager",
+                                                      content::dataPath("templates/managers/SoundManager.json")));
+  LogWatch log;
+  GameObject* object = engine::Resources::instantiate("SoundManager");
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(log.count(Level::Error), 0);
+  SoundManager* sound = object->getComponent<SoundManager>();
+  ASSERT_NE(sound, nullptr);
+  nlohmann::json fields = engine::componentTypeOf<SoundManager>().toJson(sound, true);
+  for (const content::ClipField& clip : content::kSoundManagerClips) EXPECT_EQ(fields[clip.field], clip.resource);
+  std::vector<engine::AudioSource*> sources;
+  for (auto* ref : {&sound->bgAudioSource, &sound->singleEffectAudioSource, &sound->collisionsAudioSource,
+                    &sound->carEngineSource, &sound->loopEffectAudioSource, &sound->carSounds}) {
+    ASSERT_TRUE(*ref);
+    EXPECT_EQ(std::count(sources.begin(), sources.end(), ref->get()), 0) << "each source is its own";
+    sources.push_back(ref->get());
+  }
+  EXPECT_TRUE(sound->bgAudioSource->loop && sound->bgAudioSource->clip);
+  EXPECT_TRUE(sound->carEngineSource->loop && sound->carEngineSource->clip);
 }
 
 }  // namespace
