@@ -1,5 +1,7 @@
 #include "game/flow/UiManager.h"
 
+#include <type_traits>
+
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -58,9 +60,7 @@ void setInPlayMode(bool inPlay) {
   if (r->cashHandler) r->cashHandler->canOpenShop = !inPlay;
 }
 
-void tapFeedback() {
-  VibrationManager::Instance()->PlayHaptics(HapticTypes::LightImpact);
-}
+void tapFeedback() { VibrationManager::Instance()->PlayHaptics(HapticTypes::LightImpact); }
 
 void click() {
   if (SoundManager::Instance) SoundManager::Instance->PlayAudio(Audios::UiClick, 0.5f);
