@@ -144,8 +144,10 @@ TEST_F(FlowTest, AFreshInstallStartsLevelOneInTheMenuWithTheVehicleOnTheSlingsho
 
   // The run UI has an object for every reference (the bonus button is optional).
   nlohmann::json refs = engine::componentTypeOf<UiManager>().toJson(&ui(), true);
-  for (const auto& [field, value] : refs.items())
-    if (field != "bonusButton") EXPECT_FALSE(value.is_null() || value.empty()) << field;
+  for (const auto& [field, value] : refs.items()) {
+    if (field == "bonusButton") continue;
+    EXPECT_FALSE(value.is_null() || value.empty()) << field;
+  }
   EXPECT_EQ(ui().carUpgradeImages.size(), 5u);
 
   // First run ever: the tap-to-start button sits lower and the tap hand shows; the read-outs wait.
