@@ -11,6 +11,8 @@
 #include "content/scenes/Scenes.h"
 #include "engine/core/Fields.h"
 #include "engine/core/SceneData.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/runtime/EngineComponents.h"
@@ -255,6 +257,42 @@ TEST_F(FlowTest, TapToStartArmsTheSlingshotAndBackReturnsToTheMenu) {
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->getGlobal(), "Armed");
   }
+}
+
+TEST_F(FlowTest, TheRunUiTakesTapsOnAPortraitPhone) {
+  engine::Screen::set(540, 960);
+  engine::Input::reset();
+  engine::InputSystem input;
+  engine::UiSystem uiSystem{static_cast<engine::Renderer*>(nullptr)};
+  engine.addSystem(&input);
+  engine.addSystem(&uiSystem);
+  PlayerPrefs::setInt("Tutorial", 1);
+  loadLevel();
+  UiManager& u = ui();
+  auto tap = [&](engine::Selectable& target) {
+    engine::Vec2 at = target.rectTransform()->screenRect().center();
+    engine::Input::queuePointer(engine::PointerAction::Down, at);
+    frames(1);
+    engine::Input::queuePointer(engine::PointerAction::Up, at);
+    frames(1);
+  };
+  // The menu's buttons lie on screen, the upgrade row below the tap-to-start button.
+  for (engine::Button* b : {u.tapToStart.get(), u.settingButton.get(), u.carUpgradeButton.get()}) {
+    engine::Rect r = b->rectTransform()->screenRect();
+    EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= 540 && r.y + r.height <= 960) << b->name();
+  }
+  EXPECT_GT(u.carUpgradeButton->rectTransform()->screenRect().y, u.tapToStart->rectTransform()->screenRect().y);
+
+  tap(*u.tapToStart);
+  seconds(1.45f);
+  EXPECT_EQ(ReferenceManger::runState, RunState::Armed);
+  tap(*u.back);
+  seconds(1.7f);
+  EXPECT_EQ(ReferenceManger::runState, RunState::Menu);
+  EXPECT_EQ(designCount("GamePlay:MainMenu:TapToStartClicked"), 1);
+  EXPECT_EQ(designCount("GamePlay:MainMenu:BackClicked"), 1);
+  engine.removeSystem(&uiSystem);
+  engine.removeSystem(&input);
 }
 
 TEST_F(FlowTest, DisablingAndEnablingLeavesOneBindingPerButtonAndEvent) {
