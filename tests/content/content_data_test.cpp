@@ -6,6 +6,7 @@
 
 #include "content/audio/SoundRecipes.h"
 #include "content/scenes/Scenes.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Core.h"
 #include "engine/core/SceneData.h"
 #include "engine/runtime/EngineComponents.h"
@@ -25,7 +26,12 @@ struct ContentData : ::testing::Test {
     content::registerContentComponents();
     content::registerBuilders();
   }
-  void TearDown() override { Resources::clear(); }
+  void TearDown() override {
+    // The clips render on worker threads; the process must not exit under them.
+    Resources::load<AudioClip>(content::sounds::kMusic)->samples();
+    for (const content::ClipField& clip : content::kSoundManagerClips) Resources::load<AudioClip>(clip.resource)->samples();
+    Resources::clear();
+  }
   static std::vector<fs::path> files(const char* folder) {
     std::vector<fs::path> out;
     for (const auto& e : fs::recursive_directory_iterator(content::dataPath(folder)))

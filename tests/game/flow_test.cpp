@@ -470,6 +470,10 @@ TEST_F(FlowTest, TheSoundManagerTemplateHasItsSixSourcesAndEveryClip) {
   }
   EXPECT_TRUE(sound->bgAudioSource->loop && sound->bgAudioSource->clip);
   EXPECT_TRUE(sound->carEngineSource->loop && sound->carEngineSource->clip);
+  // The clips render on worker threads; the process must not exit under them.
+  sound->bgAudioSource->clip->samples();
+  for (const content::ClipField& clip : content::kSoundManagerClips)
+    engine::Resources::load<engine::AudioClip>(clip.resource)->samples();
 }
 
 }  // namespace
