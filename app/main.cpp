@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   game.registerContent = [&runtime] {
     game::registerGameComponents();
     game::startGameServices(runtime.dataDirectory());
+    game::startProcessManagers();
     content::registerContent();
   };
   return runtime.run(game);

@@ -65,4 +65,10 @@ void startGameServices(const std::filesystem::path& dataDirectory) {
   registerAnalyticsCommands();
 }
 
+void startProcessManagers() {
+  engine::GenericSingletonClass<UserPrefs>::Instance();
+  VibrationManager::Instance();
+  GAManager::Instance()->Init_GA();
+}
+
 }  // namespace game

@@ -11,4 +11,8 @@ void registerGameComponents();
 // registers their automation commands. Call once the data directory is known, before Init_GA.
 void startGameServices(const std::filesystem::path& dataDirectory);
 
+// Creates the process-wide managers that outlive every scene (user preferences, haptics,
+// analytics) and starts analytics. Call once, after startGameServices and before the first scene.
+void startProcessManagers();
+
 }  // namespace game

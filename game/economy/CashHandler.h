@@ -6,6 +6,8 @@ namespace game {
 
 class CashHandler : public engine::Behaviour {
   ENGINE_COMPONENT(CashHandler)
+ public:
+  bool canOpenShop = true;  // false from the tap to start until the player backs out to the menu
 };
 
 }  // namespace game

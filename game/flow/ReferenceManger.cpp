@@ -1,6 +1,8 @@
 #include "game/flow/ReferenceManger.h"
 
 #include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/camera/CameraManager.h"
 #include "game/camera/CarFollowCam.h"
@@ -10,11 +12,13 @@
 #include "game/economy/PlayerPrefManager.h"
 #include "game/economy/RewardsUpgrade.h"
 #include "game/economy/SlingShotUpgradeManager.h"
+#include "game/economy/UserPrefs.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/UiManager.h"
 #include "game/launch/DragAndLaunch3D.h"
 #include "game/launch/Slingshot.h"
 #include "game/pickups/ParticlesCoins.h"
+#include "game/services/GAManager.h"
 #include "game/vehicle/FlyHandler.h"
 
 namespace game {
@@ -56,11 +60,38 @@ void ReferenceManger::describe(engine::Fields& f) {
   f.field("boostDuration", &ReferenceManger::boostDuration, "s");
   f.field("inPlayMode", &ReferenceManger::inPlayMode);
   f.global("tryNum", &ReferenceManger::tryNum);
+  f.global("runState", &ReferenceManger::runState);
 }
 
-void ReferenceManger::awake() { Instance = this; }
+void ReferenceManger::SetRunState(RunState next) {
+  if (next == runState) return;
+  engine::log::info("run state: {} -> {}", nameOf(runState), nameOf(next));
+  runState = next;
+}
 
-void ReferenceManger::start() {}
+int ReferenceManger::CurrentLevelNum() {
+  if (UserPrefs* prefs = UserPrefs::Instance()) return prefs->currentLevelNum;
+  return engine::PlayerPrefs::getInt("levelNum", 1);
+}
+
+void ReferenceManger::awake() {
+  // A level without a stored count continues from this process' count of the level played before.
+  tryNum = engine::PlayerPrefs::getInt(tryKey(CurrentLevelNum()), tryNum) + 1;
+  Instance = this;
+  SetRunState(RunState::Menu);
+}
+
+void ReferenceManger::start() {
+  const int level = CurrentLevelNum();
+  const std::string levelText = std::to_string(level);
+  if (level > 1)
+    if (UserPrefs* prefs = engine::GenericSingletonClass<UserPrefs>::Instance()) prefs->ShopTutorialCompleted();
+  GAManager* ga = GAManager::Instance();
+  ga->LogProgressionEvent(GAProgressionStatus::Start, "GamePlay", environment, levelText);
+  ga->NewDesignEvent("GamePlay:Level:" + levelText + ":Start");
+  ga->NewDesignEvent("GamePlay:Level:" + levelText + ":Start:" + std::to_string(tryNum));
+  engine::PlayerPrefs::setInt(tryKey(level), tryNum);
+}
 
 void ReferenceManger::onDestroy() {
   if (Instance == this) Instance = nullptr;

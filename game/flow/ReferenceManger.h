@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "game/flow/GameTypes.h"
+#include "game/flow/RunState.h"
 
 namespace engine {
 class ParticleSystem;
@@ -69,6 +70,12 @@ class ReferenceManger final : public engine::Behaviour {
 
   static inline ReferenceManger* Instance = nullptr;  // the last one created
   static inline int tryNum = 0;                      // attempts at the current level in this process
+  static inline RunState runState = RunState::Menu;  // where the current run is
+
+  // The one way to change runState; logs every transition.
+  static void SetRunState(RunState next);
+  // The player's current level (UserPrefs, or the store before it exists).
+  static int CurrentLevelNum();
 
   static void describe(engine::Fields& f);
 

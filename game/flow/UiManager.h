@@ -79,6 +79,11 @@ class UiManager final : public engine::Behaviour {
   void onEnable() override;
   void onDisable() override;
   void start() override;
+
+ private:
+  void setDragAndSlingshot(bool enabled);
+  engine::TweenHandle magnetFill_;
+  engine::TweenHandle boostWobble_;
 };
 
 }  // namespace game

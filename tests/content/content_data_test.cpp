@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "content/audio/SoundRecipes.h"
 #include "content/scenes/Scenes.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Core.h"
 #include "engine/core/SceneData.h"
 #include "engine/runtime/EngineComponents.h"
@@ -20,10 +22,16 @@ struct ContentData : ::testing::Test {
   void SetUp() override {
     registerEngineComponents();
     game::registerGameComponents();
+    content::registerGameSounds();  // the sound manager's clips are named in data
     content::registerContentComponents();
     content::registerBuilders();
   }
-  void TearDown() override { Resources::clear(); }
+  void TearDown() override {
+    // The clips render on worker threads; the process must not exit under them.
+    Resources::load<AudioClip>(content::sounds::kMusic)->samples();
+    for (const content::ClipField& clip : content::kSoundManagerClips) Resources::load<AudioClip>(clip.resource)->samples();
+    Resources::clear();
+  }
   static std::vector<fs::path> files(const char* folder) {
     std::vector<fs::path> out;
     for (const auto& e : fs::recursive_directory_iterator(content::dataPath(folder)))
