@@ -21,6 +21,8 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/Water.h"
+#include "engine/rope/Rope.h"
+#include "engine/rope/RopeSolver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -79,6 +81,8 @@ void registerEngineComponents() {
   ComponentRegistry::add<RectTransform>();
   ComponentRegistry::add<RenderEnvironment>();
   ComponentRegistry::add<Rigidbody>();
+  ComponentRegistry::add<Rope>();
+  ComponentRegistry::add<RopeSolver>();
   ComponentRegistry::add<ScrollRect>();
   ComponentRegistry::add<Scrollbar>();
   ComponentRegistry::add<Slider>();
