@@ -1,7 +1,5 @@
 #include "engine/rope/Rope.h"
 
-#include <numeric>
-
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -48,7 +46,6 @@ float Rope::currentLength() const {
   return sum;
 }
 
-float Rope::builtRestLength() const { return std::accumulate(rest_.begin(), rest_.end(), 0.f); }
 
 void Rope::describe(Fields& f) {
   Component::describe(f);

@@ -35,7 +35,7 @@ class Rope final : public Component {
   std::vector<Vec3> worldPositions() const;
   // The sum of the distances between consecutive particles, and of their rest distances (m, solver space).
   float currentLength() const;
-  float builtRestLength() const;
+  float builtRestLength() const { return restTotal_; }
   RopeSolver* solver() const { return solver_.get(); }
 
   // Lays the particles out again along the attachments at the solver's next step (changed count,
@@ -57,6 +57,7 @@ class Rope final : public Component {
   int offset_ = 0;  // first particle in the solver's list
   int count_ = 0;
   std::vector<float> rest_;  // per segment
+  float restTotal_ = 0.f;
   // Pins in solver space at the previous step; substeps move them linearly to the current pose.
   struct Pin {
     Vec3 from{0};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
@@ -110,32 +111,35 @@ void RopeSolver::build(Rope& r) {
   for (int s = 0; s < n - 1; ++s)
     r.rest_[static_cast<std::size_t>(s)] =
         scale * (s < k ? first / static_cast<float>(k) : second / static_cast<float>(n - 1 - k));
+  r.restTotal_ = std::accumulate(r.rest_.begin(), r.rest_.end(), 0.f);
   for (auto& pin : r.pins_) pin.held = false;
   r.needsBuild_ = false;
 }
 
 void RopeSolver::solveSegments(Rope& r, float h, std::vector<float>& lambdas) {
   // The rope's compliance shared out by length, so a finer rope stretches as much as a coarse one.
-  const float total = std::max(r.builtRestLength(), 1e-6f);
-  const float alphaPerMetre = std::max(r.stretchCompliance, 0.f) / (total * h * h);
-  const int off = r.offset_;
-  for (int s = 0; s + 1 < r.count_; ++s) {
-    const int i = off + s, j = i + 1;
-    const float wi = particles_[static_cast<std::size_t>(i)].invMass, wj = particles_[static_cast<std::size_t>(j)].invMass;
-    if (wi + wj <= 0.f) continue;
-    Vec3& xi = positions_[static_cast<std::size_t>(i)];
-    Vec3& xj = positions_[static_cast<std::size_t>(j)];
-    Vec3 d = xj - xi;
-    float len = glm::length(d);
-    if (len < 1e-9f) continue;
-    float& lambda = lambdas[static_cast<std::size_t>(i)];
-    const float alpha = alphaPerMetre * r.rest_[static_cast<std::size_t>(s)];
-    float dl = (-(len - r.rest_[static_cast<std::size_t>(s)]) - alpha * lambda) / (wi + wj + alpha);
-    lambda += dl;
-    Vec3 corr = d * (dl / len);
-    xi -= wi * corr;
-    xj += wj * corr;
-  }
+  const float alphaPerMetre = std::max(r.stretchCompliance, 0.f) / (std::max(r.restTotal_, 1e-6f) * h * h);
+  Vec3* x = positions_.data() + r.offset_;
+  const Particle* p = particles_.data() + r.offset_;
+  const float* rest = r.rest_.data();
+  float* lambda = lambdas.data() + r.offset_;
+  const int segments = r.count_ - 1;
+  // Even segments first, then odd ones: each half touches every particle at most once, so its
+  // segments do not wait on one another.
+  for (int parity = 0; parity < 2; ++parity)
+    for (int s = parity; s < segments; s += 2) {
+      const float wi = p[s].invMass, wj = p[s + 1].invMass;
+      Vec3 d = x[s + 1] - x[s];
+      float len2 = glm::dot(d, d);
+      if (wi + wj <= 0.f || len2 < 1e-18f) continue;
+      float len = std::sqrt(len2);
+      const float alpha = alphaPerMetre * rest[s];
+      float dl = (rest[s] - len - alpha * lambda[s]) / (wi + wj + alpha);
+      lambda[s] += dl;
+      Vec3 corr = d * (dl / len);
+      x[s] -= wi * corr;
+      x[s + 1] += wj * corr;
+    }
 }
 
 void RopeSolver::step(float dt) {
