@@ -35,6 +35,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/SteeringWheel.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiParticleEmitter.h"
 
@@ -87,6 +88,7 @@ void registerEngineComponents() {
   ComponentRegistry::add<Scrollbar>();
   ComponentRegistry::add<Slider>();
   ComponentRegistry::add<SphereCollider>();
+  ComponentRegistry::add<SteeringWheel>();
   ComponentRegistry::add<Text>();
   ComponentRegistry::add<TrailRenderer>();
   ComponentRegistry::add<UiParticleEmitter>();
