@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Core.h"
+#include "engine/core/Fields.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/rope/Rope.h"
 #include "engine/rope/RopeSolver.h"
@@ -236,4 +237,23 @@ TEST_F(RopeTest, BadSettingsAndAttachmentsDoNotSpreadNaNs) {
   steps(1);
   EXPECT_EQ(orphan->solver(), own);
   EXPECT_EQ(orphan->activeParticleCount(), 24);
+}
+
+TEST_F(RopeTest, ABandReadsFromData) {
+  post("Left", {-2, 1, 0});
+  post("Right", {2, 1, 0});
+  Transform* centre = post("Centre", {0, 1, -2});
+  GameObject* go = GameObject::create("Band", &solver->transform());
+  auto* r = static_cast<Rope*>(componentTypeOf<Rope>().create(*go));
+  FieldReadContext ctx;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(componentTypeOf<Rope>().read(*r,
+      {{"start", "Left"}, {"end", "Right"}, {"middle", "Centre"}, {"particleCount", 48}, {"stretchCompliance", 0.001}},
+      ctx, errors));
+  EXPECT_TRUE(componentTypeOf<RopeSolver>().read(*solver, {{"substeps", 15}, {"damping", 3}}, ctx, errors));
+  EXPECT_TRUE(errors.empty());
+  steps(2);
+  ASSERT_EQ(r->activeParticleCount(), 48);
+  expectNear(r->worldPosition(24), centre->position(), 1e-4f);
+  EXPECT_EQ(componentTypeOf<Rope>().toJson(r)["activeParticleCount"], 48);
 }
