@@ -79,7 +79,8 @@ void SteeringWheel::onDrag(PointerEventData& e) {
     return;
   }
   if (dragMode == SteeringDrag::Horizontal) {
-    setAngle(angle_ + e.delta.x / radius * kDegreesPerRadian);
+    float travel = std::max(fullLockTravel, 0.01f) * radius;
+    setAngle(angle_ + e.delta.x / travel * maxAngle);
     return;
   }
   Vec2 offset = e.position - centre;
@@ -117,6 +118,7 @@ void SteeringWheel::describe(Fields& f) {
   Selectable::describe(f);
   f.field("wheel", &SteeringWheel::wheel);
   f.field("dragMode", &SteeringWheel::dragMode);
+  f.field("fullLockTravel", &SteeringWheel::fullLockTravel);
   f.field("maxAngle", &SteeringWheel::maxAngle, "deg");
   f.field("valueMultiplier", &SteeringWheel::valueMultiplier);
   f.field("returnSpeed", &SteeringWheel::returnSpeed, "deg/s");

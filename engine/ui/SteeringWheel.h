@@ -1,6 +1,7 @@
 #pragma once
-// An on-screen steering wheel. Pressing on the wheel's disc and dragging turns it: around its
-// centre (Rotate), or by sideways travel, one radius of travel per radian (Horizontal). Released,
+// An on-screen steering wheel. Pressing on the wheel's disc and dragging turns it: by sideways
+// travel, full lock at fullLockTravel radii either way (Horizontal: a thumb sliding anywhere on
+// it), or by turning the pointer around its centre (Rotate: a wheel grabbed by its rim). Released,
 // it turns back to 0 at returnSpeed. On a desktop the arrow keys and A/D turn it too, toward full
 // lock at keySpeed; a held pointer wins over the keys. The angle is positive clockwise (a right
 // turn); value() is the angle over maxAngle times valueMultiplier (−1..1 at a multiplier of 1).
@@ -20,7 +21,8 @@ class SteeringWheel final : public Selectable, public IDragHandler, public IInit
   // The graphic that turns (its children with it) about its pivot; null: this object. The disc that
   // takes the pointer is this object's rect.
   Ref<RectTransform> wheel;
-  SteeringDrag dragMode = SteeringDrag::Rotate;
+  SteeringDrag dragMode = SteeringDrag::Horizontal;
+  float fullLockTravel = 1.f;     // Horizontal: sideways travel to full lock, in wheel radii
   float maxAngle = 180.f;         // deg each way
   float valueMultiplier = 1.f;
   float returnSpeed = 400.f;      // deg/s back to 0 once let go

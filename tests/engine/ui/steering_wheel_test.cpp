@@ -4,10 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/automation/AutomationServer.h"
 #include "engine/core/Fields.h"
 #include "ui_fixture.h"
 
 using namespace engine;
+using nlohmann::json;
 
 namespace {
 
@@ -69,9 +71,10 @@ TEST_F(Wheel, DraggingTurnsItClampedToFullLock) {
       {"a quarter turn left", SteeringDrag::Rotate, arc(0, -90), -0.5f},
       {"right across the top", SteeringDrag::Rotate, line({500, 320}, {680, 320}), 0.25f},
       {"past full lock", SteeringDrag::Rotate, arc(0, 300, 30), 1.f},
-      {"sideways, half a radius", SteeringDrag::Horizontal, line({500, 500}, {600, 500}), 0.5f / glm::pi<float>()},
-      {"sideways, far right", SteeringDrag::Horizontal, line({310, 500}, {1000, 500}), 1.f},
-      {"sideways, far left", SteeringDrag::Horizontal, line({690, 500}, {0, 500}), -1.f},
+      {"sideways, half a radius", SteeringDrag::Horizontal, line({500, 500}, {600, 500}), 0.5f},
+      {"sideways on the bottom", SteeringDrag::Horizontal, line({500, 650}, {580, 650}), 0.4f},
+      {"sideways, far right", SteeringDrag::Horizontal, line({500, 500}, {900, 500}), 1.f},
+      {"sideways, far left", SteeringDrag::Horizontal, line({500, 500}, {100, 500}), -1.f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +100,7 @@ TEST_F(Wheel, DraggingTurnsItClampedToFullLock) {
 
 TEST_F(Wheel, LetGoItReturnsToZeroAtTheReturnSpeed) {
   wheel->returnSpeed = 90.f;
+  wheel->dragMode = SteeringDrag::Rotate;
   drag(arc(0, 90), false);
   ASSERT_NEAR(wheel->angle(), 90.f, 0.5f);
   Input::queuePointer(PointerAction::Up, around(90));
@@ -134,11 +138,11 @@ TEST_F(Wheel, KeysSteerToFullLockAndThePointerWins) {
     EXPECT_EQ(wheel->value(), 0.f);
   }
   // A held wheel ignores the keys until let go.
-  drag(arc(0, 45), false);
+  drag(line({500, 500}, {550, 500}), false);
   Input::queueKey("Left", true);
   frames(30);
   EXPECT_NEAR(wheel->value(), 0.25f, 0.01f);
-  Input::queuePointer(PointerAction::Up, around(45));
+  Input::queuePointer(PointerAction::Up, {550, 500});
   frames(30);
   EXPECT_EQ(wheel->value(), -1.f);
   Input::queueKey("Left", false);
@@ -167,13 +171,14 @@ TEST_F(Wheel, APressOffTheWheelTurnsNothing) {
   }
   // Not interactable: nothing either.
   wheel->interactable = false;
-  drag(arc(0, 90), false);
+  drag(line({500, 500}, {600, 500}), false);
   EXPECT_EQ(wheel->value(), 0.f);
-  Input::queuePointer(PointerAction::Up, around(90));
+  Input::queuePointer(PointerAction::Up, {600, 500});
   frames();
   // Hidden while held, it lets go and centres.
   wheel->interactable = true;
-  drag(arc(0, 90), false);
+  drag(line({500, 500}, {600, 500}), false);
+  EXPECT_TRUE(wheel->isHeld());
   wheel->gameObject().setActive(false);
   EXPECT_FALSE(wheel->isHeld());
   EXPECT_EQ(wheel->value(), 0.f);
@@ -183,14 +188,40 @@ TEST_F(Wheel, ReadsFromData) {
   FieldReadContext ctx;
   std::vector<std::string> errors;
   EXPECT_TRUE(componentTypeOf<SteeringWheel>().read(
-      *wheel, {{"maxAngle", 90}, {"returnSpeed", 200}, {"dragMode", "Horizontal"}, {"valueMultiplier", 1.5}}, ctx,
+      *wheel, {{"maxAngle", 90}, {"returnSpeed", 200}, {"dragMode", "Rotate"}, {"valueMultiplier", 1.5}}, ctx,
       errors));
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(wheel->dragMode, SteeringDrag::Horizontal);
-  drag(line({500, 500}, {1000, 500}), false);
+  EXPECT_EQ(wheel->dragMode, SteeringDrag::Rotate);
+  drag(arc(0, 120), false);
   EXPECT_EQ(wheel->angle(), 90.f);
   EXPECT_EQ(wheel->value(), 1.5f);
   // A lock of 0 (or less) steers nothing rather than dividing by it.
   wheel->maxAngle = 0.f;
   EXPECT_EQ(wheel->value(), 0.f);
+}
+
+TEST_F(Wheel, TheAutomationDragSteersIt) {
+  struct Host final : automation::AutomationHost {
+    Wheel* test;
+    explicit Host(Wheel* t) : test(t) {}
+    void advanceFrame() override { test->frames(); }
+    bool quitting() const override { return false; }
+    void quit() override {}
+  } host(this);
+  automation::AutomationServer server(host);
+  auto value = [&] {
+    return server.handle(R"({"cmd":"get","name":"Wheel","component":"SteeringWheel","field":"value"})");
+  };
+  // Held half a radius right of the centre by the pointer command, then lifted by a drag's end.
+  ASSERT_EQ(server.handle(R"({"cmd":"pointer","action":"down","screen":[500,500]})")["ok"], true);
+  ASSERT_EQ(server.handle(R"({"cmd":"pointer","action":"move","screen":[600,500]})")["ok"], true);
+  json held = value();
+  ASSERT_EQ(held["ok"], true) << held.dump();
+  EXPECT_NEAR(held["value"].get<float>(), 0.5f, 1e-3f) << held.dump();
+  server.handle(R"({"cmd":"pointer","action":"up","screen":[600,500]})");
+  frames(60);
+  json a = server.handle(R"({"cmd":"drag","from":"Wheel","by":[-150,0],"seconds":0.25})");
+  ASSERT_EQ(a["ok"], true) << a.dump();
+  // Let go in the drag's last frame, it has turned back one frame's worth.
+  EXPECT_NEAR(value()["value"].get<float>(), -0.75f + 400.f / 60.f / 180.f, 1e-3f);
 }
