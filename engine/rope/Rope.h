@@ -54,6 +54,7 @@ class Rope final : public Component {
 
   Ref<RopeSolver> solver_;
   bool needsBuild_ = true;
+  bool nonFinite_ = false;  // reported once until it recovers
   int offset_ = 0;  // first particle in the solver's list
   int count_ = 0;
   std::vector<float> rest_;  // per segment

@@ -83,17 +83,20 @@ void RopeSolver::build(Rope& r) {
   int n = std::clamp(r.particleCount, r.middle ? 3 : 2, kMaxParticles);
   if (n != r.particleCount)
     log::warn("Rope '{}': particleCount {} used as {}", r.name(), r.particleCount, n);
-  Vec3 a = self.inverseTransformPoint(r.start ? r.start->position() : r.transform().position());
+  // An attachment at a non-finite place counts as none.
+  auto at = [&](const Ref<Transform>& t) -> const Transform* { return t && finite(t->position()) ? t.get() : nullptr; };
+  const Transform *start = at(r.start), *end = at(r.end), *middle = at(r.middle);
+  Vec3 a = self.inverseTransformPoint(start ? start->position() : r.transform().position());
   Vec3 b;
-  if (r.end) {
-    b = self.inverseTransformPoint(r.end->position());
+  if (end) {
+    b = self.inverseTransformPoint(end->position());
   } else {
     Vec3 down = self.inverseTransformDirection(gravity);
     down = glm::length(down) > 1e-6f ? glm::normalize(down) : Vec3(0, -1, 0);
     b = a + down * (r.restLength > 0.f ? r.restLength : 1.f);
   }
   int k = r.middle ? n / 2 : n - 1;  // segments before the middle (all of them without one)
-  Vec3 m = r.middle ? self.inverseTransformPoint(r.middle->position()) : b;
+  Vec3 m = !r.middle ? b : middle ? self.inverseTransformPoint(middle->position()) : glm::mix(a, b, 0.5f);
   float first = glm::length(m - a), second = glm::length(b - m), total = first + second;
   float scale = r.restLength > 0.f && total > 1e-6f ? r.restLength / total : 1.f;
   if (total <= 1e-6f && r.restLength > 0.f) first = second = r.restLength * 0.5f, scale = 1.f;
@@ -173,6 +176,7 @@ void RopeSolver::step(float dt) {
       if (p == 1 && r->count_ < 3) continue;
       if (Transform* t = refs[p]->get()) {
         Vec3 to = self.inverseTransformPoint(t->position());
+        if (!finite(to)) to = pin.held ? pin.from : positions_[slot];  // holds its last good place
         Vec3 from = pin.held ? pin.from : to;
         pin.from = to;
         pin.held = true;
@@ -219,11 +223,13 @@ void RopeSolver::step(float dt) {
     bool ok = true;
     for (int i = r->offset_, e = r->offset_ + r->count_; i < e && ok; ++i) ok = finite(positions_[static_cast<std::size_t>(i)]);
     if (!ok) {
-      // A non-finite attachment or setting: start over from the attachments rather than spread NaNs.
-      log::error("Rope '{}': particles became non-finite; laid out again", r->name());
+      // A non-finite setting (gravity, mass, compliance): start over rather than spread NaNs.
+      if (!r->nonFinite_) log::error("Rope '{}': particles became non-finite; laid out again", r->name());
+      r->nonFinite_ = true;
       r->needsBuild_ = true;
       continue;
     }
+    r->nonFinite_ = false;
     if (auto* line = r->getComponent<LineRenderer>()) {
       if (line->positionCount() != r->count_) line->setPositionCount(r->count_);
       for (int i = 0; i < r->count_; ++i) {

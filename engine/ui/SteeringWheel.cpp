@@ -85,6 +85,10 @@ void SteeringWheel::onDrag(PointerEventData& e) {
   }
   Vec2 offset = e.position - centre;
   if (glm::length(offset) < radius * kDeadRadius) return;
+  if (glm::length(lastOffset_) < radius * kDeadRadius) {
+    lastOffset_ = offset;  // pressed near the centre: the turn counts from here
+    return;
+  }
   // Screen y points down, so a positive cross product is a clockwise turn.
   float turn = std::atan2(cross(lastOffset_, offset), glm::dot(lastOffset_, offset)) * kDegreesPerRadian;
   lastOffset_ = offset;

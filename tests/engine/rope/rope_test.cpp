@@ -221,9 +221,16 @@ TEST_F(RopeTest, BadSettingsAndAttachmentsDoNotSpreadNaNs) {
   r->rebuild();
   steps(1);
   EXPECT_EQ(r->activeParticleCount(), 8);
+  // An attachment at NaN holds its particle where it was; NaN settings start the rope over.
+  Vec3 held = r->worldPosition(0);
   a->setPosition({std::nanf(""), 3, 0});
-  steps(1);
-  a->setPosition({0, 3, 0});
+  steps(3);
+  EXPECT_TRUE(allFinite(*r));
+  expectNear(r->worldPosition(0), held, 1e-5f);
+  a->setPosition({0, 4, 0});
+  solver->gravity = Vec3(0, std::nanf(""), 0);
+  steps(3);
+  solver->gravity = Vec3(0, -9.81f, 0);
   steps(2);
   EXPECT_TRUE(allFinite(*r));
   expectNear(r->worldPosition(0), a->position(), 1e-4f);

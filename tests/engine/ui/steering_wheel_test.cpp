@@ -71,6 +71,7 @@ TEST_F(Wheel, DraggingTurnsItClampedToFullLock) {
       {"a quarter turn left", SteeringDrag::Rotate, arc(0, -90), -0.5f},
       {"right across the top", SteeringDrag::Rotate, line({500, 320}, {680, 320}), 0.25f},
       {"past full lock", SteeringDrag::Rotate, arc(0, 300, 30), 1.f},
+      {"pressed at the centre, then round", SteeringDrag::Rotate, [] { auto p = arc(0, 60); p.insert(p.begin(), {505, 495}); return p; }(), 1.f / 3.f},
       {"sideways, half a radius", SteeringDrag::Horizontal, line({500, 500}, {600, 500}), 0.5f},
       {"sideways on the bottom", SteeringDrag::Horizontal, line({500, 650}, {580, 650}), 0.4f},
       {"sideways, far right", SteeringDrag::Horizontal, line({500, 500}, {900, 500}), 1.f},
