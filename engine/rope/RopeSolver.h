@@ -1,7 +1,8 @@
 #pragma once
 // Steps the ropes below it (Rope.h) once per fixed step, after the physics step, so attachments
-// moved by rigid bodies are current. All particles live in one list in the solver's local space;
-// each rope owns a contiguous range of it, in the order the ropes joined. A step is split into
+// moved by rigid bodies are current. All particles live in one list in the solver's local space
+// (moving the solver carries them along, without inertia); each rope owns a contiguous range of it,
+// in the order the ropes joined. A step is split into
 // `substeps` Verlet steps, each solving every rope's distance constraints `iterations` times.
 // The constraints are compliant (XPBD): a rope's compliance gives the same stretch at any substep
 // count, and more substeps only make stiff ropes stiffer and pins smoother.
