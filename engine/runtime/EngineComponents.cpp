@@ -21,6 +21,8 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/Water.h"
+#include "engine/rope/Rope.h"
+#include "engine/rope/RopeSolver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -33,6 +35,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/SteeringWheel.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiParticleEmitter.h"
 
@@ -79,10 +82,13 @@ void registerEngineComponents() {
   ComponentRegistry::add<RectTransform>();
   ComponentRegistry::add<RenderEnvironment>();
   ComponentRegistry::add<Rigidbody>();
+  ComponentRegistry::add<Rope>();
+  ComponentRegistry::add<RopeSolver>();
   ComponentRegistry::add<ScrollRect>();
   ComponentRegistry::add<Scrollbar>();
   ComponentRegistry::add<Slider>();
   ComponentRegistry::add<SphereCollider>();
+  ComponentRegistry::add<SteeringWheel>();
   ComponentRegistry::add<Text>();
   ComponentRegistry::add<TrailRenderer>();
   ComponentRegistry::add<UiParticleEmitter>();

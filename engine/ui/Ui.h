@@ -18,6 +18,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/SteeringWheel.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Thumbnails.h"
 #include "engine/ui/UiFactory.h"
