@@ -462,7 +462,7 @@ TEST(CommandLine, AStartSceneOutsideTheBuildListStopsBeforeTheSystemsStart) {
   TempDir dir;
   RunResult r = runToEnd({"--headless", "--scene", "99", "--data-dir", (dir.path() / "d").string()});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_THAT(r.out, HasSubstr("--scene 99: no such scene; the build list has 2 (0..1)"));
+  EXPECT_THAT(r.out, HasSubstr("--scene 99: no such scene; the build list has 8 (0..7)"));
   EXPECT_THAT(r.out, Not(HasSubstr("systems:")));
 }
 
