@@ -261,7 +261,8 @@ class Builder {
 
     GameObject* deckGo = child("Deck", *ramp);
     deckGo->setTag("Ramp");
-    render(*deckGo, finished(std::move(surface), "Level/RampDeck"), mat_.ramp);
+    // The deck takes the shadows of what stands on it; its own would only speckle its rails.
+    render(*deckGo, finished(std::move(surface), "Level/RampDeck"), mat_.ramp, false);
     deckGo->addComponent<MeshCollider>()->setMesh(std::move(colliderPoints), std::move(colliderIndices));
     if (!glow.positions.empty()) render(*child("Glow", *ramp), finished(std::move(glow), "Level/RampGlow"), glowMaterial(), false);
     render(*child("Structure", *ramp), finished(std::move(structure), "Level/RampStructure"), mat_.solid);
@@ -574,15 +575,16 @@ float terrainHeight(const LevelSpec& spec, float x, float z) {
   float d = std::hypot(x - f.x, z - l.finishZ);
   h += (t.floor - h) * (1.f - smoothstep(pad, pad + 12.f, d));
 
-  // Basins under the water, rising above the surface before the surface's edge.
+  // Basins under the water, rising above the surface before the surface's edge, and shores that
+  // slope gently down to it (never below it within the surface's rectangle, whose corners reach 2).
   for (const LevelWater& w : spec.water) {
     float q = waterShape(w, x, z);
-    if (q >= 1.6f) continue;
-    float rim = w.level + w.waveHeight + 0.3f;
-    float edge = smoothstep(0.3f, 0.85f, q);
-    float shore = std::max(h, rim);
-    float inner = w.level - w.depth + (shore - (w.level - w.depth)) * edge;
-    h = q < 1.f ? inner : h + (std::max(h, rim) - h) * (1.f - smoothstep(1.f, 1.6f, q));
+    if (q >= 5.f) continue;
+    float rim = w.level + w.waveHeight + 0.3f, bottom = w.level - w.depth;
+    if (q < 1.f)
+      h = bottom + (rim - bottom) * smoothstep(0.3f, 0.85f, q);
+    else
+      h = rim + (std::max(h, rim) - rim) * smoothstep(1.f, 5.f, q);
   }
   return h;
 }
