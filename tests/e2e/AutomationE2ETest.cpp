@@ -51,6 +51,25 @@ TEST_F(GameTest, StartupSceneLoadsTheFirstLevelByItself) {
   quit();
 }
 
+// The start-up scene loads the scene of the stored level; levels past the seventh wrap around.
+TEST_F(GameTest, StartupLoadsTheStoredLevelsSceneWrappingPastTheLast) {
+  for (auto [level, scene] : {std::pair{3, 3}, {10, 3}, {14, 1}}) {
+    SCOPED_TRACE(level);
+    launch();
+    ok({{"cmd", "setPref"}, {"key", "levelNum"}, {"int", level}});  // flushed; the kill saves nothing over it
+    ASSERT_TRUE(game->signal(SIGKILL));
+    game->waitExit();
+    launch();
+    ok({{"cmd", "waitUntil"}, {"name", "World"}, {"timeout", 5}});
+    json now = ok({{"cmd", "scene"}});
+    EXPECT_EQ(now["index"], scene);
+    EXPECT_EQ(now["name"], "Level" + std::to_string(scene));
+    EXPECT_EQ(ok({{"cmd", "get"}, {"name", "ReferenceManger"}, {"component", "ReferenceManger"}, {"field", "carName"}})["value"],
+              "level" + std::to_string(scene));
+    quit();
+  }
+}
+
 TEST_F(GameTest, TimeAdvancesOnlyThroughCommands) {
   launch({"--scene", "1"});
   json t0 = ok({{"cmd", "time"}});
