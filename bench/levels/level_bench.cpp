@@ -7,6 +7,7 @@
 
 #include <time.h>
 
+#include "content/audio/SoundRecipes.h"
 #include "content/scenes/Scenes.h"
 #include "engine/core/Core.h"
 #include "engine/core/SceneData.h"
@@ -30,6 +31,7 @@ void BuildLevelScene(benchmark::State& state) {
   Engine engine;
   registerEngineComponents();
   game::registerGameComponents();
+  content::registerGameSounds();  // the sound manager's clips are named in data
   content::registerContentComponents();
   content::registerBuilders();
   SceneData::registerTemplates(content::dataPath("templates"));

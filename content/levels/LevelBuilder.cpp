@@ -314,7 +314,8 @@ class Builder {
     GameObject* rig = child("Slingshot", ramp, {0, r.height, layout_.restZ});
     rig->addComponent<game::Slingshot>()->setEnabled(false);  // armed by the tap to start
 
-    const float postX = r.width * 0.5f + 0.8f, postZ = 2.6f, bandY = 0.85f;
+    // The posts stand beside the vehicle's middle; the band runs from them round its rear.
+    const float postX = r.width * 0.5f + 0.8f, postZ = 0.4f, bandY = 0.7f;
     Mesh bases;
     for (int side : {-1, 1}) {
       const bool left = side < 0;
@@ -401,6 +402,22 @@ class Builder {
     render(*visual, finished(std::move(pad), "Level/FinishPad"), mat_.solid);
     if (!glow.positions.empty()) render(*child("FinishGlow", *zone), finished(std::move(glow), "Level/FinishGlow"), mat_.glow, false);
     child("CourseEnd", root_, {f.x, y, layout_.finishZ});
+    if (p_.neon) runwayLights();
+  }
+
+  // Night levels: glowing strips either side of the course, from the lip to the finish.
+  void runwayLights() {
+    Mesh lights;
+    const float half = spec_.ramp.width * 0.5f + 4.f;
+    int i = 0;
+    for (float z = 6.f; z < layout_.finishZ - spec_.finish.size.y * 0.5f; z += 7.f, ++i)
+      for (int side : {-1, 1}) {
+        float x = side * half;
+        if (!dry(x, z, terrainHeight(spec_, x, z))) continue;
+        lights.append(*Meshes::box({0.35f, 0.25f, 3.f}, i % 2 ? p_.rail : p_.accent),
+                      placed({x, terrainHeight(spec_, x, z) + 0.1f, z}));
+      }
+    if (!lights.positions.empty()) render(*child("RunwayLights", root_), finished(std::move(lights), "Level/RunwayLights"), mat_.glow, false);
   }
 
   bool clearOfCourse(float x, float z, float clearance) const {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "content/audio/SoundRecipes.h"
 #include "content/levels/LevelBuilder.h"
 #include "content/scenes/Scenes.h"
 #include "engine/camera/CameraBrain.h"
@@ -51,6 +52,7 @@ struct Levels : ::testing::Test {
   void SetUp() override {
     registerEngineComponents();
     game::registerGameComponents();
+    content::registerGameSounds();  // the sound manager's clips are named in data
     content::registerContentComponents();
     content::registerBuilders();
     SceneData::registerTemplates(content::dataPath("templates"));
