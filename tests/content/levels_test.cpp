@@ -71,13 +71,12 @@ struct Levels : ::testing::Test {
     if (!go) throw std::runtime_error("no object " + path);
     return *go;
   }
-  // The first solid collider straight below a point.
+  // The first solid static collider straight below a point (the play vehicle, a body, is passed).
   RaycastHit below(Vec3 p) {
-    RaycastHit hit;
-    if (!Physics::raycast(Ray{p + Vec3(0, 80, 0), Vec3(0, -1, 0)}, hit, 400.f, Layers::Everything,
-                          QueryTriggerInteraction::Ignore))
-      throw std::runtime_error("nothing below");
-    return hit;
+    for (const RaycastHit& hit : Physics::raycastAll(Ray{p + Vec3(0, 80, 0), Vec3(0, -1, 0)}, 400.f, Layers::Everything,
+                                                     QueryTriggerInteraction::Ignore))
+      if (!hit.rigidbody) return hit;
+    throw std::runtime_error("nothing below");
   }
 };
 
