@@ -1,5 +1,7 @@
 #include "content/scenes/DemoBehaviours.h"
 
+#include <algorithm>
+
 #include "engine/core/Fields.h"
 
 #include <nlohmann/json.hpp>
@@ -7,6 +9,9 @@
 #include "engine/platform/PlayerPrefs.h"
 
 #include "engine/input/Input.h"
+
+#include "content/scenes/Scenes.h"
+#include "game/economy/UserPrefs.h"
 
 namespace content {
 
@@ -27,15 +32,20 @@ void StartupLoader::start() { startRoutine(boot()); }
 
 Routine StartupLoader::boot() {
   co_await seconds(delay);
+  // The player's current level, from the process-wide preferences when they are up, else the store.
+  const game::UserPrefs* prefs = game::UserPrefs::Instance();
+  level = prefs ? prefs->currentLevelNum : PlayerPrefs::getInt("levelNum", 1);
+  nextScene = sceneOfLevel(level, std::max(1, SceneManager::get().sceneCountInBuildSettings() - 1));
   loading = true;
-  log::info("Start-up done; loading scene {}", nextScene);
+  log::info("Start-up done; level {}: loading scene {}", level, nextScene);
   SceneManager::get().loadSceneAsync(nextScene);
 }
 
 void StartupLoader::describe(Fields& f) {
   Behaviour::describe(f);
   f.field("delay", &StartupLoader::delay, "s");
-  f.field("nextScene", &StartupLoader::nextScene);
+  f.observe("level", &StartupLoader::level);
+  f.observe("nextScene", &StartupLoader::nextScene);
   f.observe("loading", &StartupLoader::loading);
 }
 

@@ -19,12 +19,14 @@ class SessionCounter final : public engine::Behaviour {
   void awake() override;
 };
 
-// Waits `delay` seconds after start, then loads build index `nextScene` asynchronously.
+// Waits `delay` seconds after start, then loads the scene of the player's current level
+// asynchronously (levels past the last scene wrap around).
 class StartupLoader final : public engine::Behaviour {
   ENGINE_COMPONENT(StartupLoader)
  public:
   float delay = 1.f;  // s of scaled time
-  int nextScene = 1;
+  int level = 0;      // the current level number read when loading starts
+  int nextScene = 0;  // the build index it loads
   bool loading = false;
   static void describe(engine::Fields& f);
 

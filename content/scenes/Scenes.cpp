@@ -5,6 +5,7 @@
 #include "content/audio/SoundRecipes.h"
 #include "content/demo/Demo3D.h"
 #include "content/demo/DemoUi.h"
+#include "content/levels/LevelBuilder.h"
 #include "content/scenes/DemoBehaviours.h"
 #include "engine/core/SceneData.h"
 
@@ -28,7 +29,15 @@ void registerContentComponents() {
   ComponentRegistry::add<InputProbe>();
 }
 
+int sceneOfLevel(int level, int levelScenes) {
+  if (level < 1) return 1;
+  if (level <= levelScenes) return level;
+  int r = level % levelScenes;
+  return r == 0 ? 1 : r;
+}
+
 void registerBuilders() {
+  registerLevelBuilder();
   SceneData::registerBuilder("demoWorld", [](GameObject& go, const nlohmann::json&, std::vector<std::string>&) {
     buildDemoWorld(go);
   });
@@ -41,7 +50,10 @@ void registerScenes() {
   SceneManager& scenes = SceneManager::get();
   scenes.clearBuildList();
   scenes.addScene(kStartupScene, SceneData::sceneBuilder(dataPath("scenes/Startup.json")));
-  scenes.addScene(kLevel1Scene, SceneData::sceneBuilder(dataPath("scenes/Level1.json")));
+  for (int i = 1; i <= kLevelScenes; ++i) {
+    std::string name = "Level" + std::to_string(i);
+    scenes.addScene(name, SceneData::sceneBuilder(dataPath("scenes/" + name + ".json")));
+  }
 }
 
 void registerContent() {

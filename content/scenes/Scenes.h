@@ -6,13 +6,17 @@
 namespace content {
 
 inline constexpr const char* kStartupScene = "Startup";  // build index 0
-inline constexpr const char* kLevel1Scene = "Level1";    // build index 1
+inline constexpr int kLevelScenes = 7;                   // "Level1" … "Level7", build indices 1 … 7
+
+// The build index that level number `level` loads: levels past the last scene wrap around onto
+// 1 … levelScenes (the start-up scene is never chosen; 0 and below load level 1).
+int sceneOfLevel(int level, int levelScenes = kLevelScenes);
 
 // A file under content/data (SLING_CONTENT_DATA).
 std::string dataPath(std::string_view relative);
 
-// The component classes the data may name, and the builders of what is generated (the
-// demo world and its UI).
+// The component classes the data may name, and the builders of what is generated (the levels'
+// worlds, the demo world and its UI).
 void registerContentComponents();
 void registerBuilders();
 

@@ -1,5 +1,5 @@
-// Every scene and template under content/data loads without a single error, and the placeholder
-// level has the objects the end-to-end and visual tests look for.
+// Every scene and template under content/data loads without a single error (with the game's
+// components registered, as the game runs them), and level 1 has the probes the end-to-end tests read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,21 +69,17 @@ TEST_F(ContentData, EverySceneLoadsCleanly) {
   }
 }
 
-TEST_F(ContentData, ThePlaceholderLevelHasWhatTheTestsFind) {
+TEST_F(ContentData, LevelOneHasTheProbesTheEndToEndTestsRead) {
   SceneData::registerTemplates(content::dataPath("templates"));
   DataLoad load = SceneData::loadScene(content::dataPath("scenes/Level1.json"));
   ASSERT_TRUE(load.ok()) << joined(load);
   SceneManager& sm = SceneManager::get();
-  for (const char* path : {"Demo3D", "Demo3D/Main Camera", "Canvas", "Canvas/panel", "Spinner", "Spinner/Blade", "Bobber",
-                           "Counter", "InputProbe", "Hidden"})
+  for (const char* path : {"World", "CameraRig/Main Camera", "Spinner", "Spinner/Blade", "Counter", "InputProbe", "Hidden"})
     EXPECT_NE(sm.findByPath(path), nullptr) << path;
   GameObject* hidden = sm.findByPath("Hidden");
   ASSERT_NE(hidden, nullptr);
   EXPECT_FALSE(hidden->activeSelf());
   EXPECT_EQ(hidden->tag(), "Finish");
-  EXPECT_NE(sm.findByName("playButton"), nullptr);
-  EXPECT_NE(sm.findByName("shopButton"), nullptr);
-  EXPECT_EQ(sm.findByPath("Spinner")->transform().position(), Vec3(-5, 6, 6));
   EXPECT_EQ(sm.findByPath("Spinner/Blade")->transform().localScale(), Vec3(2, 0.2f, 0.2f));
   EXPECT_NE(sm.findByPath("Spinner")->getComponentByName("Spinner"), nullptr);
   EXPECT_NE(sm.findByPath("Spinner")->getComponentByName("MeshRenderer"), nullptr);

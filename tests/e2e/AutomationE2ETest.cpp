@@ -51,6 +51,25 @@ TEST_F(GameTest, StartupSceneLoadsTheFirstLevelByItself) {
   quit();
 }
 
+// The start-up scene loads the scene of the stored level; levels past the seventh wrap around.
+TEST_F(GameTest, StartupLoadsTheStoredLevelsSceneWrappingPastTheLast) {
+  for (auto [level, scene] : {std::pair{3, 3}, {10, 3}, {14, 1}}) {
+    SCOPED_TRACE(level);
+    launch();
+    ok({{"cmd", "setPref"}, {"key", "levelNum"}, {"int", level}});  // flushed; the kill saves nothing over it
+    ASSERT_TRUE(game->signal(SIGKILL));
+    game->waitExit();
+    launch();
+    ok({{"cmd", "waitUntil"}, {"name", "World"}, {"timeout", 5}});
+    json now = ok({{"cmd", "scene"}});
+    EXPECT_EQ(now["index"], scene);
+    EXPECT_EQ(now["name"], "Level" + std::to_string(scene));
+    EXPECT_EQ(ok({{"cmd", "get"}, {"name", "ReferenceManger"}, {"component", "ReferenceManger"}, {"field", "carName"}})["value"],
+              "level" + std::to_string(scene));
+    quit();
+  }
+}
+
 TEST_F(GameTest, TimeAdvancesOnlyThroughCommands) {
   launch({"--scene", "1"});
   json t0 = ok({{"cmd", "time"}});
@@ -462,7 +481,7 @@ TEST(CommandLine, AStartSceneOutsideTheBuildListStopsBeforeTheSystemsStart) {
   TempDir dir;
   RunResult r = runToEnd({"--headless", "--scene", "99", "--data-dir", (dir.path() / "d").string()});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_THAT(r.out, HasSubstr("--scene 99: no such scene; the build list has 2 (0..1)"));
+  EXPECT_THAT(r.out, HasSubstr("--scene 99: no such scene; the build list has 8 (0..7)"));
   EXPECT_THAT(r.out, Not(HasSubstr("systems:")));
 }
 
