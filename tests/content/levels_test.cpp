@@ -95,8 +95,8 @@ TEST_P(EachLevel, TheSceneHasEverythingTheRunBindsTo) {
   EXPECT_EQ(game::ReferenceManger::Instance, registry);
   EXPECT_EQ(static_cast<int>(registry->carName), n - 1);
   EXPECT_EQ(registry->carSpawnPoint.get(), &at("World/Ramp/Slingshot/carSpawnPoint").transform());
-  EXPECT_TRUE(registry->slingshot && registry->cameraManager && registry->carFollowCam && registry->c_GameManager &&
-              registry->playerPrefManager && registry->spark);
+  EXPECT_TRUE(registry->uiManager && registry->slingshot && registry->cameraManager && registry->carFollowCam &&
+              registry->c_GameManager && registry->playerPrefManager && registry->spark && registry->cashHandler);
   EXPECT_GT(registry->dragLimitX, 0.f);
   EXPECT_GT(registry->dragLimitZ, 0.f);
 

@@ -195,14 +195,16 @@ TEST_F(GameTest, PointerAndKeyInputReachesTheGame) {
 // UI objects are found and tapped at the centre of their rectangle, and the buttons hear it.
 TEST_F(GameTest, TappingUiButtonsByName) {
   launch({"--scene", "1"});
-  json shop = ok({{"cmd", "find"}, {"name", "shopButton"}});
-  ASSERT_TRUE(shop["screen"].is_array()) << shop.dump();
-  EXPECT_THAT(shop["components"], Contains("RectTransform"));
-  EXPECT_EQ(ok({{"cmd", "tap"}, {"name", "shopButton"}})["screen"], shop["screen"]);
-  ok({{"cmd", "tap"}, {"path", shop["path"]}});
-  EXPECT_EQ(ok({{"cmd", "get"}, {"component", "DemoUiController"}, {"field", "coins"}})["value"], 2);
+  auto inPlay = [&] {
+    return ok({{"cmd", "get"}, {"component", "ReferenceManger"}, {"field", "inPlayMode"}})["value"].get<bool>();
+  };
+  json start = ok({{"cmd", "find"}, {"name", "tapToStart"}});
+  ASSERT_TRUE(start["screen"].is_array()) << start.dump();
+  EXPECT_THAT(start["components"], Contains("RectTransform"));
   ok({{"cmd", "tap"}, {"screen", {1, 1}}});  // off every button
-  EXPECT_EQ(ok({{"cmd", "get"}, {"component", "DemoUiController"}, {"field", "coins"}})["value"], 2);
+  EXPECT_FALSE(inPlay());
+  EXPECT_TRUE(ok({{"cmd", "tap"}, {"path", start["path"]}})["screen"].is_array());  // where it is now (it pulses)
+  EXPECT_TRUE(inPlay());
   quit();
 }
 
