@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <vector>
 
 namespace engine {
@@ -344,6 +345,12 @@ bool Icons::find(std::string_view name, Sprite& out) {
 }
 
 std::shared_ptr<UiTexture> Icons::atlas() { return atlasData().texture; }
+
+void Icons::prepareInBackground() {
+  // The atlas is a function-local static: its first use on any thread builds it, others wait. The
+  // future joins the worker at exit at the latest.
+  static std::future<void> building = std::async(std::launch::async, [] { atlasData(); });
+}
 
 std::string_view Icons::name(IconKind kind) { return enumName(kind); }
 
