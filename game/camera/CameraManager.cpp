@@ -43,6 +43,12 @@ void CameraManager::onEnable() {
   backCam = virtualCameraOf(cameraBack);
   transitionCam = virtualCameraOf(transitionCamera);
   if (frontCam) orignalFovFrontCam = frontCam->fieldOfView;
+  // Each move makes a view live by activating it after the other: that needs equal priorities
+  // (ties go to the latest activated); a higher back camera would hide the front one on the way back.
+  if (frontCam && backCam && frontCam->priority != backCam->priority)
+    engine::log::warn("CameraManager on '{}': cameraFront (priority {}) and cameraBack (priority {}) should share one "
+                      "priority, or a move shows its view only when the other camera goes off",
+                      gameObject().name(), frontCam->priority, backCam->priority);
   // The moves switch the parent off halfway; a manager below it would stop its own routine.
   if (virtualCamerasParent && transform().isChildOf(virtualCamerasParent->transform()))
     engine::log::error("CameraManager on '{}' sits under virtualCamerasParent: its camera moves would stop halfway",

@@ -109,6 +109,13 @@ TEST_F(MenuCameraTest, EnablingTakesTheVirtualCamerasAndTheFrontFieldOfView) {
   EXPECT_EQ(manager->backCam.get(), vc(back));  // taken from an inactive object too
   EXPECT_EQ(manager->transitionCam.get(), vc(transition));
   EXPECT_EQ(manager->orignalFovFrontCam, 50.f);
+
+  // The moves switch views by activation order, which only decides between equal priorities.
+  test::LogWatch watch;
+  vc(back)->priority = 11;
+  manager->setEnabled(false);
+  manager->setEnabled(true);
+  EXPECT_EQ(watch.count(log::Level::Warn, "should share one priority"), 1);
 }
 
 // Which views are on at points of each move, and when its callback runs.
