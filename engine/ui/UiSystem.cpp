@@ -46,6 +46,7 @@ UiSystem::~UiSystem() {
     renderer_->overlays.remove(this, &UiSystem::onOverlays);
   if (renderer_) UiTexture::detach(renderer_);
   std::erase(UiWorld::of(engine_).systems, this);
+  Icons::waitForBackground();
 }
 
 UiSystem* UiSystem::current() {
