@@ -1,7 +1,11 @@
 #include "game/GameComponents.h"
 
 #include "engine/core/Fields.h"
+#include "game/camera/C_Camera.h"
+#include "game/camera/CameraFollow.h"
 #include "game/camera/CameraManager.h"
+#include "game/camera/CameraMover.h"
+#include "game/camera/LayerCulling.h"
 #include "game/camera/CarFollowCam.h"
 #include "game/economy/CarUpgradeManager.h"
 #include "game/economy/CashHandler.h"
@@ -41,6 +45,10 @@ void registerGameComponents() {
   ComponentRegistry::add<SoundManager>();
   ComponentRegistry::add<C_ButtonSound>();
   ComponentRegistry::add<CameraManager>();
+  ComponentRegistry::add<LayerCulling>();
+  ComponentRegistry::add<CameraMover>();
+  ComponentRegistry::add<CameraFollow>();
+  ComponentRegistry::add<C_Camera>();
   ComponentRegistry::add<CarFollowCam>();
   ComponentRegistry::add<CarUpgradeManager>();
   ComponentRegistry::add<CashHandler>();

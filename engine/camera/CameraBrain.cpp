@@ -56,13 +56,27 @@ CameraBlendDefinition CameraBrain::blendFor(const VirtualCamera* from, const Vir
   return defaultBlend;
 }
 
-void CameraBrain::manualUpdate(float dt) {
-  VirtualCamera::updateAll(engine(), dt, screenAspect());
+void CameraBrain::manualUpdate(float dt) { refresh(dt, dt); }
+
+void CameraBrain::frameUpdate(float dt) {
+  // Cameras stepped with physics are only placed here if no step has placed them this frame; dt 0
+  // keeps their damped axes still.
+  refresh(updateMethod == CameraUpdateMethod::LateUpdate ? dt : 0.f,
+          blendUpdateMethod == CameraUpdateMethod::LateUpdate ? dt : 0.f);
+}
+
+void CameraBrain::physicsStepUpdate(float dt) {
+  if (updateMethod == CameraUpdateMethod::FixedUpdate) VirtualCamera::updateAllForStep(engine(), dt, screenAspect());
+  if (blendUpdateMethod == CameraUpdateMethod::FixedUpdate && blend_) blend_->advance(dt);
+}
+
+void CameraBrain::refresh(float cameraDt, float blendDt) {
+  VirtualCamera::updateAll(engine(), cameraDt, screenAspect());
   VirtualCamera* best = VirtualCamera::highestPriority(engine());
   if (best != live_.get() || (hasLive_ && !live_)) {
     switchTo(best);
   } else if (blend_) {
-    blend_->advance(dt);
+    blend_->advance(blendDt);
   }
   if (blend_ && blend_->finished()) blend_.reset();
   apply();
@@ -115,13 +129,20 @@ void CameraBrain::describe(Fields& f) {
   f.field("defaultBlend", &CameraBrain::defaultBlend);
   f.field("customBlends", &CameraBrain::customBlends);
   f.field("ignoreTimeScale", &CameraBrain::ignoreTimeScale);
+  f.field("updateMethod", &CameraBrain::updateMethod);
+  f.field("blendUpdateMethod", &CameraBrain::blendUpdateMethod);
   f.observe("activeVirtualCamera", &CameraBrain::live_);
   f.observe("isBlending", &CameraBrain::isBlending);
 }
 
+void CameraRigSystem::fixedStep(float dt) {
+  auto& list = CameraRig::of(Engine::current()).brains;
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]->physicsStepUpdate(dt);
+}
+
 void CameraRigSystem::lateFrame() {
   auto& list = CameraRig::of(Engine::current()).brains;
-  for (std::size_t i = 0; i < list.size(); ++i) list[i]->manualUpdate(frameDelta(*list[i]));
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]->frameUpdate(frameDelta(*list[i]));
 }
 
 }  // namespace engine

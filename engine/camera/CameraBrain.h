@@ -9,6 +9,12 @@
 // lateFrame, after every behaviour's lateUpdate and before rendering. An engine without one leaves
 // its brains still (ScopedCameraRig adds one to an engine run without the runtime).
 //
+// Update methods: by default the virtual cameras and the blend advance once a frame with the frame
+// time (LateUpdate). FixedUpdate advances them once per physics step instead, after the physics,
+// so a camera damping toward a physics-driven target sees every step; the brain still picks the
+// live camera and writes the view once a frame. The two are set separately: a game code move of an
+// offset runs per frame and wants both on LateUpdate meanwhile.
+//
 // Time: scaled by default, so a blend and a game wait of the same length (scaled seconds) end
 // together, and a paused game (time scale 0) freezes the view. Set ignoreTimeScale for a menu that
 // must animate while the game is paused.
@@ -24,6 +30,8 @@
 
 namespace engine {
 
+enum class CameraUpdateMethod { LateUpdate, FixedUpdate };
+
 class CameraBrain : public Behaviour {
   ENGINE_COMPONENT(CameraBrain)
  public:
@@ -34,6 +42,8 @@ class CameraBrain : public Behaviour {
   CameraBlendDefinition defaultBlend{CameraBlendStyle::EaseInOut, 2.f};
   std::vector<CustomCameraBlend> customBlends;  // checked before defaultBlend
   bool ignoreTimeScale = false;  // blend and damp in real time (s) instead of scaled time
+  CameraUpdateMethod updateMethod = CameraUpdateMethod::LateUpdate;       // virtual cameras
+  CameraUpdateMethod blendUpdateMethod = CameraUpdateMethod::LateUpdate;  // the running blend
 
   // Run-time state.
   VirtualCamera* activeVirtualCamera() const { return live_.get(); }
@@ -48,8 +58,12 @@ class CameraBrain : public Behaviour {
   // one from any camera to `to`, then one from `from` to any camera, else defaultBlend.
   CameraBlendDefinition blendFor(const VirtualCamera* from, const VirtualCamera* to) const;
 
-  // One update with `dt` seconds; the rig system calls it once a frame.
+  // One update of cameras, blend and view with `dt` seconds, whatever the update methods.
   void manualUpdate(float dt);
+  // The rig system's calls: once a frame after the game's updates, and once per physics step. Each
+  // advances what the update methods give it; the frame's call also switches and writes the view.
+  void frameUpdate(float dt);
+  void physicsStepUpdate(float dt);
 
   // Enabled brains of an engine on active objects.
   static const std::vector<CameraBrain*>& enabledBrains(Engine& engine);
@@ -61,6 +75,8 @@ class CameraBrain : public Behaviour {
   void onDisable() override;
 
  private:
+  // cameraDt / blendDt: how far the virtual cameras and the blend advance (0: hold).
+  void refresh(float cameraDt, float blendDt);
   void switchTo(VirtualCamera* incoming);
   void apply();
 
@@ -72,10 +88,12 @@ class CameraBrain : public Behaviour {
   bool warnedNoCamera_ = false;
 };
 
-// Updates every enabled brain of the engine whose frame runs, after all lateUpdates. Add one to the
-// engine (any order among systems; lateFrame runs after the behaviours' lateUpdate).
+// Updates every enabled brain of the engine whose frame runs, after all lateUpdates, and on every
+// physics step those that step with physics. Add one to the engine after the physics system (its
+// fixedStep must follow the physics step; lateFrame runs after the behaviours' lateUpdate).
 class CameraRigSystem final : public EngineSystem {
  public:
+  void fixedStep(float dt) override;
   void lateFrame() override;
 };
 
@@ -93,3 +111,6 @@ class ScopedCameraRig {
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::CameraUpdateMethod, {engine::CameraUpdateMethod::LateUpdate, "LateUpdate"},
+                  {engine::CameraUpdateMethod::FixedUpdate, "FixedUpdate"})

@@ -82,6 +82,17 @@ void VirtualCamera::updateAll(Engine& engine, float dt, float aspect) {
   }
 }
 
+void VirtualCamera::updateAllForStep(Engine& engine, float dt, float aspect) {
+  const auto& cameras = CameraRig::of(engine).cameras;
+  const double step = Time::fixedTime();
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    VirtualCamera* c = cameras[i];
+    if (c->updatedStep_ == step) continue;
+    c->updateState(dt, aspect);
+    c->updatedStep_ = step;
+  }
+}
+
 void VirtualCamera::updateState(float dt, float aspect) {
   const bool snap = !stateValid_;
   Transform& self = transform();

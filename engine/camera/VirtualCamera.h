@@ -75,6 +75,9 @@ class VirtualCamera : public Behaviour {
   // Updates every enabled camera of the engine once for the current frame (later calls in the same
   // frame do nothing).
   static void updateAll(Engine& engine, float dt, float aspect);
+  // Updates every enabled camera once for the current physics step (later calls in the same step do
+  // nothing); the frame's updateAll then leaves them as they are.
+  static void updateAllForStep(Engine& engine, float dt, float aspect);
   // The camera a brain of the engine shows: highest priority, then the most recently activated;
   // nullptr if none.
   static VirtualCamera* highestPriority(Engine& engine);
@@ -94,6 +97,7 @@ class VirtualCamera : public Behaviour {
   bool stateValid_ = false;
   std::uint64_t activationSerial_ = 0;
   std::uint64_t updatedFrame_ = ~std::uint64_t{0};
+  double updatedStep_ = -1.0;  // fixed time of the physics step that updated it last
 };
 
 }  // namespace engine

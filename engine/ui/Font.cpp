@@ -3,6 +3,7 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -150,6 +151,16 @@ const Font::Quad* Font::quad(std::uint32_t cp) {
   Glyph& g = glyph(cp);
   if (!g.generated) generate(g);
   return g.visible ? &g.quad : nullptr;
+}
+
+bool Font::warm(double budgetSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(budgetSeconds);
+  for (; warmNext_ <= 0x7e; ++warmNext_) {
+    if (Clock::now() >= deadline) return false;
+    quad(warmNext_);
+  }
+  return true;
 }
 
 float Font::outlineToSdf(float width, float fontSize) {

@@ -49,6 +49,10 @@ class Font {
   const Quad* quad(std::uint32_t codepoint);
 
   std::shared_ptr<UiTexture> atlas() const { return atlas_; }
+  // Draws the printable ASCII glyphs into the atlas ahead of use, as many as fit in `budgetSeconds`
+  // of this call; true once all are there. Spread over frames, it keeps a new screen's first frame
+  // from drawing all its glyphs at once.
+  bool warm(double budgetSeconds);
   // An outline width in font-size units to the atlas' SDF units (0..0.5).
   static float outlineToSdf(float width, float fontSize);
 
@@ -73,6 +77,7 @@ class Font {
   std::shared_ptr<UiTexture> atlas_;
   int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
   bool atlasFullLogged_ = false;
+  std::uint32_t warmNext_ = 0x20;  // the next code point warm() looks at
 };
 
 }  // namespace engine

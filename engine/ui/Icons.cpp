@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -126,7 +128,8 @@ std::vector<Layer> shapeOf(IconKind k) {
     }
     case IconKind::Star: {
       Color edge = Color::hex(0xE08A00), fill = Color::hex(0xFFD23F);
-      static const std::vector<V> s = star(0.98f, 0.42f);
+      // Never destroyed: a build on the worker thread may still read it while the process exits.
+      static const std::vector<V>& s = *new std::vector<V>(star(0.98f, 0.42f));
       return {
           {edge, [](V p) { return sdPolygon(p, s) - 0.02f; }},
           {fill, [](V p) { return sdPolygon(p, s) + 0.09f; }},
@@ -344,6 +347,23 @@ bool Icons::find(std::string_view name, Sprite& out) {
 }
 
 std::shared_ptr<UiTexture> Icons::atlas() { return atlasData().texture; }
+
+namespace {
+std::future<void>& backgroundBuild() {
+  static std::future<void> building;
+  return building;
+}
+}  // namespace
+
+void Icons::prepareInBackground() {
+  // The atlas is a function-local static: its first use on any thread builds it, others wait.
+  static std::once_flag once;
+  std::call_once(once, [] { backgroundBuild() = std::async(std::launch::async, [] { atlasData(); }); });
+}
+
+void Icons::waitForBackground() {
+  if (backgroundBuild().valid()) backgroundBuild().wait();
+}
 
 std::string_view Icons::name(IconKind kind) { return enumName(kind); }
 

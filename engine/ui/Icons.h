@@ -26,6 +26,11 @@ class Icons {
   static Sprite roundedRect();  // white, corner radius 30 px, nine-slice borders 33 px
   static Sprite circle();       // white disc
   static std::shared_ptr<UiTexture> atlas();
+  // Starts drawing the atlas on a worker thread (it takes tens of milliseconds), so that the first
+  // screen showing an icon does not wait for it; a use meanwhile waits for that build. Once only.
+  static void prepareInBackground();
+  // Waits for that build, if one was started (before teardown: it reads the shapes' tables).
+  static void waitForBackground();
 
   static std::string_view name(IconKind kind);
   static bool parse(std::string_view name, IconKind& out);  // case-insensitive

@@ -5,16 +5,20 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Icons.h"
 #include "engine/ui/UiTexture.h"
 
 namespace engine {
 
 UiSystem::UiSystem() : engine_(Engine::current()), frame_(engine_), followsRenderSystem_(true) {
+  Icons::prepareInBackground();
   UiWorld::of(engine_).systems.push_back(this);
   followRenderSystem();
 }
 
 UiSystem::UiSystem(Renderer* renderer) : engine_(Engine::current()), frame_(engine_) {
+  Icons::prepareInBackground();
   UiWorld::of(engine_).systems.push_back(this);
   attachRenderer(renderer);
 }
@@ -42,6 +46,7 @@ UiSystem::~UiSystem() {
     renderer_->overlays.remove(this, &UiSystem::onOverlays);
   if (renderer_) UiTexture::detach(renderer_);
   std::erase(UiWorld::of(engine_).systems, this);
+  Icons::waitForBackground();
 }
 
 UiSystem* UiSystem::current() {
@@ -83,6 +88,9 @@ void UiSystem::onOverlays(Renderer& r) {
 
 void UiSystem::input() {
   if (followsRenderSystem_) followRenderSystem();
+  // Glyphs are drawn into the font atlas at first use, most of a millisecond each: a little every
+  // frame until the common ones are there, so a new screen's first frame does not draw them all.
+  if (!glyphsWarm_) glyphsWarm_ = Font::defaultFont()->warm(kGlyphWarmSecondsPerFrame);
   frame_.build();
   PointerSample s;
   s.position = Input::pointerPosition();

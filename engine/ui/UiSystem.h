@@ -70,7 +70,9 @@ class UiSystem final : public EngineSystem {
 
   void followRenderSystem();
 
+  static constexpr double kGlyphWarmSecondsPerFrame = 0.002;
   Engine& engine_;
+  bool glyphsWarm_ = false;
   UiFrame frame_;
   Renderer* renderer_ = nullptr;
   bool followsRenderSystem_ = false;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 class VirtualCamera;
@@ -34,6 +35,12 @@ class CameraManager final : public engine::Behaviour {
 
  protected:
   void onEnable() override;
+
+ private:
+  engine::Routine tapToPlay(Callback callBack);
+  engine::Routine back(Callback callBack);
+  engine::Routine lerpFov(float val, float duration, float focusDelay, Callback func);
+  engine::Routine blendFrontFov(float from, float to, float duration);
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Core.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
@@ -405,4 +406,48 @@ TEST(CameraRigEngines, WithoutARigSystemBrainsStayStill) {
   vgo->addComponent<VirtualCamera>();
   engine.frame(kDt);
   EXPECT_EQ(go->transform().position(), Vec3(0, 0, 0));
+}
+
+TEST_F(CameraRigTest, UpdateMethodsChooseWhetherCamerasAndBlendsStepWithPhysicsOrFrames) {
+  struct Case {
+    CameraUpdateMethod cameras, blend;
+  };
+  using M = CameraUpdateMethod;
+  for (Case k : {Case{M::LateUpdate, M::LateUpdate}, Case{M::FixedUpdate, M::FixedUpdate}, Case{M::LateUpdate, M::FixedUpdate},
+                 Case{M::FixedUpdate, M::LateUpdate}}) {
+    SCOPED_TRACE(std::string(enumName(k.cameras)) + " / " + std::string(enumName(k.blend)));
+    brain->updateMethod = k.cameras;
+    brain->blendUpdateMethod = k.blend;
+    GameObject* target = GameObject::create("target");
+    VirtualCamera* damped = follower(target->transform(), {0, 0, 0}, FollowBinding::WorldSpace);
+    damped->damping = {1, 1, 1};
+    brain->defaultBlend = {CameraBlendStyle::Linear, 1.f};
+    step();
+    engine.clock().accumulator = 0;  // no part of a physics step left over
+    // A frame shorter than the physics step: no step runs in it.
+    target->transform().setPosition({10, 0, 0});
+    engine.frame(0.01f);
+    const float frameMove = 10.f * (1.f - std::exp(-4.60517019f * 0.01f));
+    EXPECT_NEAR(damped->state().position.x, k.cameras == M::LateUpdate ? frameMove : 0.f, 1e-4f);
+    engine.frame(0.01f);  // one physics step of 0.02 s runs now
+    const float stepMove = 10.f * (1.f - std::exp(-4.60517019f * 0.02f));
+    EXPECT_NEAR(damped->state().position.x, k.cameras == M::LateUpdate ? 10.f - (10.f - frameMove) * (1.f - frameMove / 10.f) : stepMove, 1e-3f);
+
+    // The blend advances by frame times or by physics steps.
+    VirtualCamera* b = vcam("B", {0, 5, 0}, 30);
+    step();  // the switch
+    ASSERT_TRUE(brain->isBlending());
+    const double time0 = Time::time(), fixed0 = Time::fixedTime();
+    step(5);
+    const double expected = k.blend == M::LateUpdate ? Time::time() - time0 : Time::fixedTime() - fixed0;
+    EXPECT_NEAR(brain->activeBlend()->elapsed(), expected, 1e-5);
+    EXPECT_NE(Time::time() - time0, Time::fixedTime() - fixed0);  // the two clocks differ here
+    step(60);
+    EXPECT_FALSE(brain->isBlending());
+    EXPECT_EQ(cameraPosition(), Vec3(0, 5, 0));
+    GameObject::destroy(target);
+    GameObject::destroy(&damped->gameObject());
+    GameObject::destroy(&b->gameObject());
+    step();
+  }
 }

@@ -54,6 +54,21 @@ TEST(FontFile, DamagedFilesAreRefusedWithoutReadingPastTheirEnd) {
   std::filesystem::remove(path);
 }
 
+TEST(FontFile, WarmingDrawsThePrintableGlyphsAheadWithinItsBudget) {
+  auto font = Font::fromFile(ENGINE_UI_FONT_PATH);
+  ASSERT_NE(font, nullptr);
+  const std::vector<std::uint8_t> blank = font->atlas()->pixels();
+  EXPECT_FALSE(font->warm(0.0));  // no time: nothing drawn
+  EXPECT_EQ(font->atlas()->pixels(), blank);
+  while (!font->warm(0.001)) {
+  }
+  EXPECT_NE(font->atlas()->pixels(), blank);
+  const std::vector<std::uint8_t> warmed = font->atlas()->pixels();
+  for (std::uint32_t cp = 0x21; cp <= 0x7e; ++cp) EXPECT_NE(font->quad(cp), nullptr) << cp;
+  EXPECT_EQ(font->atlas()->pixels(), warmed);  // every one was there already
+  EXPECT_TRUE(font->warm(0.0));
+}
+
 TEST_F(TextLayoutTest, WrapsAtWordsAndBreaksLongWords) {
   float width = measureTextWidth(font, "one two three", 40) - 1.f;
   Rect r{0, 0, width, 1000};
