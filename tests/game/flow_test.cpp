@@ -214,12 +214,10 @@ TEST_F(FlowTest, TapToStartArmsTheSlingshotAndBackReturnsToTheMenu) {
       EXPECT_FALSE(shown(menu)) << menu->name();
     EXPECT_EQ(designCount("GamePlay:MainMenu:TapToStartClicked"), 1);
     EXPECT_EQ(log.count(Level::Info, "run state: Menu -> CameraIn"), 1);
-    if (ReferenceManger::runState == RunState::CameraIn) {  // a camera that takes its time
-      seconds(1.3f);
-      EXPECT_EQ(ReferenceManger::runState, RunState::CameraIn);
-      EXPECT_FALSE(drag()->enabled());
-      seconds(0.15f);
-    }
+    seconds(1.3f);  // the camera is still moving
+    EXPECT_EQ(ReferenceManger::runState, RunState::CameraIn);
+    EXPECT_FALSE(drag()->enabled());
+    seconds(0.15f);
     EXPECT_EQ(ReferenceManger::runState, RunState::Armed);
     EXPECT_EQ(log.count(Level::Info, "run state: CameraIn -> Armed"), 1);
     EXPECT_TRUE(drag()->enabled());
