@@ -15,7 +15,10 @@
 #include "game/flow/C_GameManager.h"
 #include "game/flow/ReferenceManger.h"
 #include "game/flow/UiManager.h"
+#include "game/launch/AddForceCoroutine.h"
+#include "game/launch/DirectionPointer.h"
 #include "game/launch/DragAndLaunch3D.h"
+#include "game/launch/RopePatch.h"
 #include "game/launch/Slingshot.h"
 #include "game/pickups/ParticlesCoins.h"
 #include "game/vehicle/C_CarController.h"
@@ -60,6 +63,9 @@ void registerGameComponents() {
   ComponentRegistry::add<UiManager>();
   ComponentRegistry::add<DragAndLaunch3D>();
   ComponentRegistry::add<Slingshot>();
+  ComponentRegistry::add<AddForceCoroutine>();
+  ComponentRegistry::add<DirectionPointer>();
+  ComponentRegistry::add<RopePatch>();
   ComponentRegistry::add<ParticlesCoins>();
   ComponentRegistry::add<C_CarController>();
   ComponentRegistry::add<C_Finisher>();

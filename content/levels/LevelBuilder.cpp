@@ -20,6 +20,10 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Water.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/rope/Rope.h"
+#include "engine/rope/RopeSolver.h"
+#include "game/launch/DirectionPointer.h"
 #include "game/launch/Slingshot.h"
 #include "game/vehicle/C_Launcher.h"
 
@@ -33,6 +37,7 @@ constexpr float kTile = 70.f;          // m, terrain tile side
 constexpr float kRampBottom = 0.6f;    // m, the ramp's low point above the floor
 constexpr float kDeckThickness = 0.5f; // m
 constexpr int kBandVariants = 5;       // the band's look per slingshot level
+constexpr int kBandParticles = 24;     // per half band, post to centre
 
 float smoothstep(float a, float b, float x) {
   float t = std::clamp((x - a) / (b - a), 0.f, 1.f);
@@ -78,7 +83,7 @@ std::shared_ptr<Mesh> finished(Mesh&& mesh, const char* name) {
 
 // The materials of one level: everything solid is vertex-coloured over white.
 struct Materials {
-  std::shared_ptr<Material> solid, ramp, ground, glow, cloud, star, spark;
+  std::shared_ptr<Material> solid, ramp, ground, glow, cloud, star, spark, arrow;
   explicit Materials(const LevelPalette& p) {
     solid = Material::create("Level/Props");
     solid->specular = 0.15f;
@@ -97,6 +102,11 @@ struct Materials {
     spark->transparent = true;
     spark->unlit = true;
     spark->blend = BlendMode::Additive;
+    // The aiming arrow glows; its hue follows the sideways pull.
+    arrow = Material::create("Level/Arrow", Color(1.f, 0.85f, 0.2f, 0.9f));
+    arrow->transparent = true;
+    arrow->unlit = true;
+    arrow->emissionColor = Color(1.2f, 0.8f, 0.1f, 1.f);
   }
 };
 
@@ -312,11 +322,13 @@ class Builder {
   void slingshot(GameObject& ramp) {
     const LevelRamp& r = spec_.ramp;
     GameObject* rig = child("Slingshot", ramp, {0, r.height, layout_.restZ});
-    rig->addComponent<game::Slingshot>()->setEnabled(false);  // armed by the tap to start
+    auto* sling = rig->addComponent<game::Slingshot>();
+    sling->setEnabled(false);  // armed by the tap to start
 
     // The posts stand beside the vehicle's middle; the band runs from them round its rear.
     const float postX = r.width * 0.5f + 0.8f, postZ = 0.4f, bandY = 0.7f;
     Mesh bases;
+    Transform* anchors[2] = {nullptr, nullptr};
     for (int side : {-1, 1}) {
       const bool left = side < 0;
       // The winch post turns about its up axis while the band is pulled; its gear rides on top.
@@ -325,6 +337,8 @@ class Builder {
       drum.append(*Meshes::cylinder(0.32f, 0.32f, 2.2f, 12, p_.post), placed({0, 1.1f, 0}));
       for (float y : {0.6f, 1.1f}) drum.append(*Meshes::cylinder(0.36f, 0.36f, 0.14f, 12, p_.band), placed({0, y, 0}));
       render(*pool, finished(std::move(drum), "Level/WinchDrum"), mat_.solid);
+      // The band's end sits on the post's axis, so the winch's spin does not drag it round.
+      anchors[left ? 0 : 1] = &child("bandAnchor", *pool, {0, bandY, 0})->transform();
       GameObject* gear = child("Gear", *pool, {0, 2.3f, 0});
       render(*gear, gearMesh(0.62f, 12, shade(p_.post, 0.35f), Color::hex(0xd9d9de)), mat_.solid);
       // The second gear meshes with the first from outside and turns the other way.
@@ -333,7 +347,11 @@ class Builder {
       bases.append(*Meshes::cylinder(0.09f, 0.09f, 2.3f, 6, Color::hex(0x8d99ae)), placed({side * (postX + 1.1f), 1.15f, postZ}));
       bases.append(*Meshes::box({2.6f, 0.3f, 1.3f}, shade(p_.frame, -0.2f)), placed({side * (postX + 0.55f), 0.15f, postZ}));
       GameObject* spark = child(left ? "gearSparkLeft" : "gearSparkRight", *rig, {side * (postX + 0.55f), 2.45f, postZ}, {-90, 0, 0});
-      sparks(*spark);
+      ParticleSystem* ps = sparks(*spark);
+      spark->setActive(false);  // shown while the band is pulled
+      (left ? sling->poolLeft : sling->poolRight) = &pool->transform();
+      (left ? sling->secondGearLeft : sling->secondGearRight) = second;
+      (left ? sling->gearSparkLeft : sling->gearSparkRight) = ps;
     }
     render(*child("PostBases", *rig), finished(std::move(bases), "Level/PostBases"), mat_.solid);
 
@@ -341,26 +359,52 @@ class Builder {
     GameObject* resetCenter = child("resetCenter", *rig, {0, bandY, postZ});
     GameObject* center = child("center", *resetCenter);
     render(*center, Meshes::box({1.2f, 0.4f, 0.3f}, p_.band), mat_.solid);
+    sling->resetCenter = &resetCenter->transform();
+    sling->center = &center->transform();
 
-    // The band per slingshot level: the first shows from the start, the others as the track grows.
-    GameObject* solver = child("obiSolver", *rig);
+    // The band per slingshot level, each side a simulated rope from its post to the centre: the
+    // first shows from the start, the others as the track grows.
+    GameObject* solverObject = child("obiSolver", *rig);
+    auto* solver = solverObject->addComponent<RopeSolver>();
+    solver->groundHeight = 0.f;  // the deck
+    sling->obiSolver = solver;
     const Color looks[kBandVariants] = {p_.band, Color::hex(0xe63946), Color::hex(0x3a86ff), Color::hex(0xffd60a),
                                         Color::hex(0x39ff14)};
-    const float inner = 0.6f, outer = postX - 0.32f, length = outer - inner;
     for (int side : {-1, 1}) {
-      GameObject* strings = child(side < 0 ? "stringObjectsLeft" : "stringObjectsRight", *solver);
+      const bool left = side < 0;
+      GameObject* strings = child(left ? "stringObjectsLeft" : "stringObjectsRight", *solverObject);
       for (int i = 0; i < kBandVariants; ++i) {
         std::string name = "Band" + std::to_string(i);
-        GameObject* band = child(name.c_str(), *strings, {side * (inner + length * 0.5f), bandY, postZ});
-        float thick = 0.14f + 0.02f * static_cast<float>(i);
-        render(*band, Meshes::box({length, thick, thick}, looks[i]), mat_.solid, false);
+        GameObject* band = child(name.c_str(), *strings);
+        auto* line = band->addComponent<LineRenderer>();
+        line->startWidth = line->endWidth = 0.14f + 0.02f * static_cast<float>(i);
+        line->startColor = line->endColor = looks[i];
+        line->setSharedMaterial(mat_.solid);
+        auto* rope = band->addComponent<Rope>();
+        rope->start = anchors[left ? 0 : 1];
+        rope->end = &center->transform();
+        rope->particleCount = kBandParticles;
+        rope->stretchCompliance = 1e-3f;
         if (i > 0) band->setActive(false);
+        (left ? sling->stringObjectsLeft : sling->stringObjectsRight).push_back(band);
       }
     }
 
     // The aim target ahead: the drag moves its local x (rest: -1.8) and the vehicle yaws to face it.
     GameObject* pivot = child("TargetPivot", *rig, {1.8f, 0.6f, 14.f});
-    child("target", *pivot, {-1.8f, 0, 0});
+    sling->target = &child("target", *pivot, {-1.8f, 0, 0})->transform();
+
+    // The aiming arrow from the vehicle's rest point to the target, shown while the band is pulled.
+    GameObject* arrow = child("directionPointer", *rig, {0, 0.6f, 1.5f});
+    auto* line = arrow->addComponent<LineRenderer>();
+    line->useWorldSpace = false;
+    line->startWidth = 0.6f;
+    line->endWidth = 0.1f;
+    line->textureMode = LineTextureMode::Tile;
+    line->setPositions({Vec3(0.f), Vec3(0, 0, 10.f)});
+    line->setSharedMaterial(mat_.arrow);
+    sling->directionPointer = arrow->addComponent<game::DirectionPointer>();
+    arrow->setActive(false);
 
     // Where the play vehicle is created: on the deck, facing the course.
     child("carSpawnPoint", *rig, {0, 0.02f, 0});
