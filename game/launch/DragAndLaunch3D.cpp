@@ -234,8 +234,11 @@ void DragAndLaunch3D::LaunchVehicle() {
   ShowPointer(false);
   ShowBackButton(false);
 
-  const bool valid = glm::length(dragPoint - startPoint) >= dragThreshold && glm::dot(dir, transform().forward()) > 0.1f;
+  // The pull is judged against the slingshot's own axis: the vehicle yaws against a sideways pull,
+  // so against its heading a long sideways drag would read as a backward one and launch.
   Slingshot* s = slingshot();
+  const Vec3 axis = s ? s->transform().forward() : transform().forward();
+  const bool valid = glm::length(dragPoint - startPoint) >= dragThreshold && glm::dot(dir, axis) > 0.1f;
   if (valid) {
     if (rb) {
       rb->setIsKinematic(false);

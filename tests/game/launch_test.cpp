@@ -1,0 +1,313 @@
+// The slingshot in the real level 1 scene: a pointer drag on the vehicle through the main camera,
+// the release speed, a failed release sliding back, the first-release tutorial mark, the band held
+// by the vehicle, the retirement of the rig and the stall watchdog.
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "GameTestFixture.h"
+#include "content/audio/SoundRecipes.h"
+#include "content/scenes/Scenes.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/core/SceneData.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/physics/All.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Ui.h"
+#include "engine/rope/Rope.h"
+#include "engine/rope/RopeSolver.h"
+#include "engine/runtime/EngineComponents.h"
+#include "game/GameComponents.h"
+#include "game/flow/C_GameManager.h"
+#include "game/flow/EventManager.h"
+#include "game/flow/ReferenceManger.h"
+#include "game/flow/UiManager.h"
+#include "game/launch/AddForceCoroutine.h"
+#include "game/launch/DirectionPointer.h"
+#include "game/launch/DragAndLaunch3D.h"
+#include "game/launch/RopePatch.h"
+#include "game/launch/Slingshot.h"
+#include "game/vehicle/C_CarController.h"
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+using engine::PlayerPrefs;
+using engine::Vec2;
+using engine::Vec3;
+using engine::test::LogWatch;
+using engine::log::Level;
+
+class LaunchTest : public test::FreshStore {
+ protected:
+  std::unique_ptr<engine::PhysicsWorld> physics;
+  std::unique_ptr<engine::ScopedCameraRig> rig;
+  engine::InputSystem input;
+
+  void SetUp() override {
+    FreshStore::SetUp();
+    engine::registerEngineComponents();
+    registerGameComponents();
+    startGameServices(dir.path());
+    EventManager::clearAll();
+    ReferenceManger::runState = RunState::Menu;
+    engine::Time::setTimeScale(1.f);
+    content::registerGameSounds();
+    content::registerContentComponents();
+    content::registerBuilders();
+    engine::SceneData::registerTemplates(content::dataPath("templates"));
+    engine::Screen::set(540, 960);
+    engine::Input::reset();
+    engine.addSystem(&input);
+    physics = std::make_unique<engine::PhysicsWorld>(&engine);
+    rig = std::make_unique<engine::ScopedCameraRig>(engine);
+    engine::SceneManager& scenes = engine::SceneManager::get();
+    scenes.addScene("Empty", [](engine::Scene&) {});
+    scenes.addScene("Level1", [](engine::Scene&) {
+      engine::SceneData::loadScene(content::dataPath("scenes/Level1.json"));
+    });
+  }
+  void TearDown() override {
+    rig.reset();
+    physics.reset();
+    engine::Resources::clear();
+    FreshStore::TearDown();
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine.frame(1.f / 60.f);
+  }
+  void seconds(float s) { frames(static_cast<int>(std::lround(s * 60.f))); }
+
+  // Level 1, tapped to start and armed behind the vehicle.
+  void armLevel(float releaseForce = 1.f) {
+    engine::SceneManager::get().loadScene(1);
+    frames(2);
+    registry().releaseForceMultiplyer = releaseForce;
+    seconds(0.5f);  // the band takes hold of the vehicle
+    registry().uiManager->TapToStart();
+    seconds(1.6f);
+    ASSERT_EQ(ReferenceManger::runState, RunState::Armed);
+    ASSERT_TRUE(drag().enabled());
+  }
+
+  ReferenceManger& registry() { return *ReferenceManger::Instance; }
+  Slingshot& slingshot() { return *registry().slingshot; }
+  GameObject& vehicle() { return C_GameManager::Instance()->playerVehicle->gameObject(); }
+  DragAndLaunch3D& drag() { return *vehicle().getComponent<DragAndLaunch3D>(); }
+  engine::Rigidbody& body() { return *vehicle().getComponent<engine::Rigidbody>(); }
+
+  Vec2 screenOf(const Vec3& world) {
+    engine::Camera* cam = engine::Camera::main();
+    EXPECT_NE(cam, nullptr);
+    Vec3 p = cam->worldToScreenPoint(world);
+    EXPECT_GT(p.z, 0.f) << "behind the camera " << cam->gameObject().name() << " at " << cam->transform().position().x << ","
+                        << cam->transform().position().y << "," << cam->transform().position().z << " world " << world.x
+                        << "," << world.y << "," << world.z;
+    return {p.x, p.y};
+  }
+  // Presses on the vehicle's body, moves the pointer to where `to` says (given where the press met
+  // the drag plane) over `steps` frames, holds it there a second, then lets go.
+  template <typename To>
+  void dragTo(To to, int steps = 30) {
+    const Vec3 from = vehicle().transform().position() + Vec3(0, 0.8f, 0);
+    engine::Input::queuePointer(engine::PointerAction::Down, screenOf(from));
+    frames(1);
+    ASSERT_TRUE(drag().isDragging);
+    const Vec3 start = drag().startPoint, end = to(start);
+    for (int i = 1; i <= steps; ++i) {
+      engine::Input::queuePointer(engine::PointerAction::Move,
+                                  screenOf(start + (end - start) * (static_cast<float>(i) / steps)));
+      frames(1);
+    }
+    frames(60);
+    engine::Input::queuePointer(engine::PointerAction::Up, screenOf(end));
+    frames(1);
+  }
+  void dragTo(Vec3 to) {
+    dragTo([to](Vec3) { return to; });
+  }
+};
+
+TEST_F(LaunchTest, AFullPullLaunchesAtTheSlingshotsStrengthAndRetiresTheRig) {
+  armLevel();
+  const Vec3 rest = drag().originalPosition;
+  EXPECT_FLOAT_EQ(drag().dragLimitX, 2.5f);  // the registry's
+  EXPECT_FLOAT_EQ(drag().dragLimitZ, 5.f);
+  EXPECT_NEAR(glm::length(rest - slingshot().transform().position()), 0.05f, 0.1f);
+
+  // The band holds the vehicle at its rope attachment point.
+  EXPECT_EQ(slingshot().center->parent(), vehicle().transform().find("ropeCenter"));
+  EXPECT_EQ(slingshot().obiSolver->substeps, Slingshot::kBandSubsteps);
+
+  LogWatch log;
+  const Vec3 press = vehicle().transform().position() + Vec3(0, 0.8f, 0);
+  engine::Input::queuePointer(engine::PointerAction::Down, screenOf(press));
+  frames(1);
+  ASSERT_TRUE(drag().isDragging);
+  EXPECT_EQ(ReferenceManger::runState, RunState::Dragging);
+  EXPECT_FALSE(registry().uiManager->back->gameObject().activeSelf());
+  const Vec3 behind = rest + Vec3(0, 0, -7.f);  // past the limit
+  for (int i = 1; i <= 30; ++i) {
+    engine::Input::queuePointer(engine::PointerAction::Move, screenOf(rest + (behind - rest) * (i / 30.f)));
+    frames(1);
+  }
+  frames(60);
+  // Mid-drag: held at the limit, the band stretched back with it, the arrow shown.
+  EXPECT_NEAR(vehicle().transform().position().z, rest.z - 5.f, 0.05f);
+  EXPECT_NEAR(vehicle().transform().position().x, rest.x, 0.05f);
+  EXPECT_FLOAT_EQ(drag().normalizedVal, 0.f);
+  EXPECT_TRUE(slingshot().directionPointer->gameObject().activeSelf());
+  EXPECT_TRUE(slingshot().gearSparkLeft->gameObject().activeSelf());
+  auto* band = slingshot().stringObjectsLeft[0]->getComponent<engine::Rope>();
+  ASSERT_GT(band->activeParticleCount(), 2);
+  EXPECT_NEAR(band->worldPosition(band->activeParticleCount() - 1).z, slingshot().center->position().z, 0.05f);
+  EXPECT_LT(slingshot().center->position().z, rest.z - 5.f);
+
+  engine::Input::queuePointer(engine::PointerAction::Up, screenOf(behind));
+  frames(1);
+  EXPECT_TRUE(drag().isReleased);
+  EXPECT_EQ(ReferenceManger::runState, RunState::Released);
+  EXPECT_NEAR(glm::length(body().velocity()), 15.f, 0.3f);  // 10 × 1.5 × 1 × 1
+  EXPECT_GT(body().velocity().z, 14.5f);
+  EXPECT_EQ(body().constraints(), -31);
+  EXPECT_FALSE(slingshot().directionPointer->gameObject().activeSelf());
+  EXPECT_EQ(PlayerPrefs::getInt("Tutorial", 0), 1);
+
+  seconds(0.4f);
+  EXPECT_FALSE(slingshot().enabled());
+  EXPECT_TRUE(C_GameManager::Instance()->gameStarted);
+  EXPECT_EQ(ReferenceManger::runState, RunState::OnRamp);
+  EXPECT_TRUE(registry().uiManager->meter->activeSelf());
+  EXPECT_EQ(slingshot().center->parent(), slingshot().resetCenter.get());
+  seconds(1.1f);
+  EXPECT_NEAR(glm::length(slingshot().center->localPosition()), 0.f, 1e-4f);
+  EXPECT_EQ(log.count(Level::Info, "run state: Dragging -> Released"), 1);
+
+  // Released is final: another press on the vehicle does nothing.
+  engine::Input::queuePointer(engine::PointerAction::Down, screenOf(vehicle().transform().position()));
+  frames(1);
+  EXPECT_FALSE(drag().isDragging);
+}
+
+TEST_F(LaunchTest, AFailedReleaseSlidesBackInHalfASecondAndStaysArmed) {
+  struct Case {
+    const char* what;
+    Vec3 offset;      // of the pointer's end, on the drag plane
+    bool fromStart;   // from where the press met the plane; else from the rest point
+  };
+  const Case cases[] = {
+      {"a short pull", {0, 0, -0.9f}, true},
+      {"straight sideways", {2.f, 0, 0}, false},
+      {"straight sideways, the other way", {-2.f, 0, 0}, false},
+      {"forward past the start", {0, 0, 3.f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerPrefs::setInt("Tutorial", 1);
+    armLevel();
+    const Vec3 rest = drag().originalPosition;
+    dragTo([&](Vec3 start) { return (c.fromStart ? start : rest) + c.offset; });
+    EXPECT_FALSE(drag().isReleased);
+    EXPECT_EQ(ReferenceManger::runState, RunState::Returning);
+    EXPECT_FALSE(registry().uiManager->back->gameObject().activeSelf());
+    EXPECT_LT(glm::length(body().velocity()), 0.5f);
+    seconds(0.25f);
+    EXPECT_EQ(ReferenceManger::runState, RunState::Returning);
+    seconds(0.3f);
+    EXPECT_LT(glm::length(vehicle().transform().position() - rest), 0.05f);
+    EXPECT_EQ(ReferenceManger::runState, RunState::Armed);
+    EXPECT_TRUE(registry().uiManager->back->gameObject().activeSelf());
+    EXPECT_TRUE(drag().enabled());
+    EXPECT_TRUE(slingshot().enabled());
+    EXPECT_FALSE(slingshot().gearSparkLeft->gameObject().activeSelf());
+  }
+}
+
+TEST_F(LaunchTest, OnlyTheFirstValidReleaseMarksTheTutorial) {
+  // A failed release leaves the counter at 0; the first launch stores 1; later runs keep theirs.
+  armLevel();
+  dragTo([](Vec3 start) { return start + Vec3(0, 0, -0.5f); });
+  seconds(0.6f);
+  EXPECT_EQ(PlayerPrefs::getInt("Tutorial", 0), 0);
+  dragTo(drag().originalPosition + Vec3(0, 0, -6.f));
+  EXPECT_EQ(PlayerPrefs::getInt("Tutorial", 0), 1);
+
+  PlayerPrefs::setInt("Tutorial", 3);
+  armLevel();
+  dragTo(drag().originalPosition + Vec3(0, 0, -6.f));
+  EXPECT_TRUE(drag().isReleased);
+  EXPECT_EQ(PlayerPrefs::getInt("Tutorial", 0), 3);
+}
+
+TEST_F(LaunchTest, AHalfPullGivesHalfTheSpeed) {
+  armLevel();
+  dragTo(drag().originalPosition + Vec3(0, 0, -1.5f));  // 30 % of the limit: the minimum
+  ASSERT_TRUE(drag().isReleased);
+  EXPECT_NEAR(glm::length(body().velocity()), 7.5f, 0.3f);
+}
+
+TEST_F(LaunchTest, AVehicleThatStallsBeforeTakeOffGetsItsEndOfRunPanelOnce) {
+  engine::SceneData::registerTemplateText("FlightComplete", R"({"name": "FlightComplete"})", "FlightComplete.json");
+  armLevel(0.f);  // a release with no strength
+  dragTo(drag().originalPosition + Vec3(0, 0, -6.f));
+  ASSERT_TRUE(drag().isReleased);
+  auto panels = [&] {
+    int n = 0;
+    engine::Transform& parent = *registry().uiManager->allUiParent;
+    for (int i = 0; i < parent.childCount(); ++i) n += parent.child(i)->gameObject().name() == "FlightComplete";
+    return n;
+  };
+  seconds(2.8f);
+  EXPECT_EQ(panels(), 0);
+  seconds(0.5f);
+  EXPECT_EQ(panels(), 1);
+  EXPECT_EQ(ReferenceManger::runState, RunState::Ended);
+  seconds(2.f);
+  EXPECT_EQ(panels(), 1);
+}
+
+TEST_F(LaunchTest, TheArrowScrollsAndShiftsItsHueAndThePatchRidesTheBandsMiddle) {
+  armLevel();
+  DirectionPointer& arrow = *slingshot().directionPointer;
+  arrow.gameObject().setActive(true);
+  frames(3);
+  ASSERT_TRUE(arrow.initialized);
+  auto st = arrow.pointer->propertyBlock().getVector("_MainTex_ST");
+  ASSERT_TRUE(st.has_value());
+  EXPECT_NEAR(st->z, static_cast<float>(engine::Time::time()) * -5.f, 0.2f);
+  arrow.SetColorDeviation(0.f);
+  engine::Color base = arrow.pointer->material()->getColor("_EmissionColor");
+  EXPECT_NEAR(base.r, arrow.originalColor.r, 1e-4f);
+  EXPECT_NEAR(base.g, arrow.originalColor.g, 1e-4f);
+  arrow.SetColorDeviation(1.f);  // a tenth of the hue circle
+  EXPECT_GT(glm::length(Vec3(arrow.pointer->material()->getColor("_EmissionColor").r - base.r,
+                             arrow.pointer->material()->getColor("_EmissionColor").g - base.g, 0)),
+            0.05f);
+
+  GameObject* patch = GameObject::create("Patch");
+  auto* rp = patch->addComponent<RopePatch>();
+  auto* band = slingshot().stringObjectsLeft[0]->getComponent<engine::Rope>();
+  rp->rope = band;
+  rp->offset = {0, 0.1f, 0};
+  frames(2);
+  EXPECT_LT(glm::length(patch->transform().position() -
+                        (band->worldPosition(band->activeParticleCount() / 2) + Vec3(0, 0.1f, 0))),
+            0.05f);
+}
+
+TEST_F(LaunchTest, TheBandsOfEveryReachedSlingshotLevelShowOnceArmed) {
+  PlayerPrefs::setInt("StringTextureReached" + std::string("level1"), 2);
+  armLevel();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(slingshot().stringObjectsLeft[i]->activeSelf(), i <= 2) << i;
+    EXPECT_EQ(slingshot().stringObjectsRight[i]->activeSelf(), i <= 2) << i;
+  }
+}
+
+}  // namespace
+}  // namespace game
