@@ -293,7 +293,8 @@ void DragAndLaunch3D::DisableSlingShot() {
     show(ui->progressSlider, true);
     show(ui->meter, true);
   }
-  if (auto* counter = getComponent<DistanceCounter>()) counter->setEnabled(true);
+  DistanceCounter* counter = r && r->distanceCounter ? r->distanceCounter.get() : getComponent<DistanceCounter>();
+  if (counter) counter->setEnabled(true);
   if (s) s->setEnabled(false);
   if (ReferenceManger::runState == RunState::Released) ReferenceManger::SetRunState(RunState::OnRamp);
 }
