@@ -395,7 +395,7 @@ class Builder {
     sling->target = &child("target", *pivot, {-1.8f, 0, 0})->transform();
 
     // The aiming arrow from the vehicle's rest point to the target, shown while the band is pulled.
-    GameObject* arrow = child("directionPointer", *rig, {0, 0.6f, 1.5f});
+    GameObject* arrow = child("directionPointer", *rig, {0, 0.6f, 3.f});  // ahead of the longest vehicle
     auto* line = arrow->addComponent<LineRenderer>();
     line->useWorldSpace = false;
     line->startWidth = 0.6f;

@@ -21,6 +21,7 @@
 #include "engine/rope/RopeSolver.h"
 #include "engine/runtime/EngineComponents.h"
 #include "game/GameComponents.h"
+#include "game/feedback/SoundManager.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/EventManager.h"
 #include "game/flow/ReferenceManger.h"
@@ -151,6 +152,8 @@ TEST_F(LaunchTest, AFullPullLaunchesAtTheSlingshotsStrengthAndRetiresTheRig) {
   ASSERT_TRUE(drag().isDragging);
   EXPECT_EQ(ReferenceManger::runState, RunState::Dragging);
   EXPECT_FALSE(registry().uiManager->back->gameObject().activeSelf());
+  engine::AudioSource& engineSound = *SoundManager::Instance->carEngineSource;
+  EXPECT_FLOAT_EQ(engineSound.pitch, 1.f);  // at rest
   const Vec3 behind = rest + Vec3(0, 0, -7.f);  // past the limit
   for (int i = 1; i <= 30; ++i) {
     engine::Input::queuePointer(engine::PointerAction::Move, screenOf(rest + (behind - rest) * (i / 30.f)));
@@ -161,6 +164,7 @@ TEST_F(LaunchTest, AFullPullLaunchesAtTheSlingshotsStrengthAndRetiresTheRig) {
   EXPECT_NEAR(vehicle().transform().position().z, rest.z - 5.f, 0.05f);
   EXPECT_NEAR(vehicle().transform().position().x, rest.x, 0.05f);
   EXPECT_FLOAT_EQ(drag().normalizedVal, 0.f);
+  EXPECT_FLOAT_EQ(engineSound.pitch, 2.5f);  // at full pull
   EXPECT_TRUE(slingshot().directionPointer->gameObject().activeSelf());
   EXPECT_TRUE(slingshot().gearSparkLeft->gameObject().activeSelf());
   auto* band = slingshot().stringObjectsLeft[0]->getComponent<engine::Rope>();
