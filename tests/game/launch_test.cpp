@@ -313,5 +313,36 @@ TEST_F(LaunchTest, TheBandsOfEveryReachedSlingshotLevelShowOnceArmed) {
   }
 }
 
+TEST_F(LaunchTest, EveryLevelsRigIsWiredForTheDrag) {
+  for (int level = 1; level <= content::kLevelScenes; ++level) {
+    SCOPED_TRACE("Level " + std::to_string(level));
+    engine::SceneManager::get().addScene("Level" + std::to_string(level), [level](engine::Scene&) {
+      engine::SceneData::loadScene(content::dataPath("scenes/Level" + std::to_string(level) + ".json"));
+    });
+  }
+  for (int level = 1; level <= content::kLevelScenes; ++level) {
+    SCOPED_TRACE("Level " + std::to_string(level));
+    engine::SceneManager::get().loadScene(level + 1);  // after "Empty" and the fixture's "Level1"
+    frames(1);
+    Slingshot& s = slingshot();
+    EXPECT_TRUE(s.center && s.resetCenter && s.poolLeft && s.poolRight && s.secondGearLeft && s.secondGearRight &&
+                s.gearSparkLeft && s.gearSparkRight && s.obiSolver && s.target && s.directionPointer);
+    ASSERT_EQ(s.stringObjectsLeft.size(), 5u);
+    ASSERT_EQ(s.stringObjectsRight.size(), 5u);
+    for (auto* side : {&s.stringObjectsLeft, &s.stringObjectsRight})
+      for (const auto& band : *side) {
+        auto* rope = band->getComponent<engine::Rope>();
+        ASSERT_NE(rope, nullptr);
+        EXPECT_EQ(rope->end.get(), s.center.get());
+        EXPECT_EQ(rope->start->parent(), side == &s.stringObjectsLeft ? s.poolLeft.get() : s.poolRight.get());
+        if (band->activeSelf()) EXPECT_EQ(rope->solver(), s.obiSolver.get());
+      }
+    EXPECT_FALSE(s.gearSparkLeft->gameObject().activeSelf());
+    EXPECT_FALSE(s.directionPointer->gameObject().activeSelf());
+    EXPECT_GT(registry().dragLimitX, 0.f);
+    EXPECT_GT(registry().dragLimitZ, 0.f);
+  }
+}
+
 }  // namespace
 }  // namespace game
