@@ -91,7 +91,7 @@ class LaunchTest : public test::FreshStore {
     registry().releaseForceMultiplyer = releaseForce;
     seconds(0.5f);  // the band takes hold of the vehicle
     registry().uiManager->TapToStart();
-    seconds(1.6f);
+    seconds(3.f);  // armed, and the camera settled behind the vehicle
     ASSERT_EQ(ReferenceManger::runState, RunState::Armed);
     ASSERT_TRUE(drag().enabled());
   }
@@ -229,6 +229,8 @@ TEST_F(LaunchTest, AFailedReleaseSlidesBackInHalfASecondAndStaysArmed) {
     EXPECT_TRUE(drag().enabled());
     EXPECT_TRUE(slingshot().enabled());
     EXPECT_FALSE(slingshot().gearSparkLeft->gameObject().activeSelf());
+    // The aim target keeps the sideways pull of the last drag frame, so the vehicle keeps that heading.
+    EXPECT_NEAR(slingshot().target->localPosition().x, -c.offset.x * 0.45f - 1.8f, 0.02f);
   }
 }
 
