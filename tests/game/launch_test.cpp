@@ -106,9 +106,7 @@ class LaunchTest : public test::FreshStore {
     engine::Camera* cam = engine::Camera::main();
     EXPECT_NE(cam, nullptr);
     Vec3 p = cam->worldToScreenPoint(world);
-    EXPECT_GT(p.z, 0.f) << "behind the camera " << cam->gameObject().name() << " at " << cam->transform().position().x << ","
-                        << cam->transform().position().y << "," << cam->transform().position().z << " world " << world.x
-                        << "," << world.y << "," << world.z;
+    EXPECT_GT(p.z, 0.f) << "behind the camera";
     return {p.x, p.y};
   }
   // Presses on the vehicle's body, moves the pointer to where `to` says (given where the press met
