@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/GenericSingletonClass.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -250,7 +251,7 @@ void C_CarController::TakeOff(engine::Collider& launcher) {
   if (ui && ui->back) ui->back->gameObject().setActive(false);
   // The follow camera widens its field of view itself once it sees the vehicle in the air.
 
-  if (UserPrefs* prefs = UserPrefs::Instance(); prefs && prefs->IsShopTutorialCompleted() && prefs->boostCount() > 0 && ui)
+  if (UserPrefs* prefs = engine::GenericSingletonClass<UserPrefs>::Instance(); prefs && prefs->IsShopTutorialCompleted() && prefs->boostCount() > 0 && ui)
     ui->ShowPowerUps();
 
   invoke([this] {

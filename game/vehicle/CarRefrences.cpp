@@ -4,7 +4,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/ui/SteeringWheel.h"
+#include "game/camera/CameraManager.h"
 #include "game/economy/CarUpgradeManager.h"
 #include "game/economy/DistanceCounter.h"
 #include "game/flow/ReferenceManger.h"
@@ -50,8 +52,14 @@ void CarRefrences::RefrenceDelay() {
   registry->dragAndLaunch3 = dragAndLaunch3;
   registry->distanceCounter = distanceCounter;
   registry->carUpgradeManager = carUpgradeManager;
-  // The follow camera's target, the coin-reward track's particle, the menu cameras' targets and the
-  // stunt detector are wired by their owners once those components exist.
+  if (CameraManager* cameras = registry->cameraManager.get())
+    for (engine::VirtualCamera* cam : {cameras->frontCam.get(), cameras->backCam.get(), cameras->transitionCam.get()})
+      if (cam) {
+        cam->follow = &transform();
+        cam->lookAt = &transform();
+      }
+  // The follow camera's target, the coin-reward track's particle and the stunt detector are wired
+  // here once those components have them.
   if (UiManager* ui = registry->uiManager.get(); ui && ui->steeringWheel)
     steeringWheel = ui->steeringWheel->getComponent<engine::SteeringWheel>();
   c_CarController = getComponent<C_CarController>();

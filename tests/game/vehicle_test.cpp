@@ -7,9 +7,11 @@
 #include "GameTestFixture.h"
 #include "content/scenes/Scenes.h"
 #include "engine/core/Fields.h"
+#include "engine/core/GenericSingletonClass.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneData.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -19,6 +21,7 @@
 #include "engine/ui/SteeringWheel.h"
 #include "engine/core/Layers.h"
 #include "game/GameComponents.h"
+#include "game/economy/UserPrefs.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/EventManager.h"
 #include "game/flow/ReferenceManger.h"
@@ -181,6 +184,51 @@ TEST_F(VehicleTest, TheVehicleRollsDownTheRampOnItsWheelsAndTakesOffOnceAtTheLau
   for (const auto& w : c.wheels) EXPECT_FLOAT_EQ(w.wheelCollider->suspensionDistance, C_CarController::kSuspensionInAir);
   seconds(2.f);
   EXPECT_EQ(jumps, 1);
+}
+
+TEST_F(VehicleTest, TakeOffShowsThePowerUpsOnlyToAPlayerWithBoostsPastTheShopTutorial) {
+  for (bool ready : {false, true}) {
+    loadLevel();
+    UserPrefs& prefs = *engine::GenericSingletonClass<UserPrefs>::Instance();
+    if (ready) prefs.ShopTutorialCompleted();
+    prefs.setBoostCount(ready ? 2 : 0);
+    UiManager& ui = *ReferenceManger::Instance->uiManager;
+    ui.boostButton->gameObject().setActive(false);
+    car().motorInput = 1.f;
+    for (int i = 0; i < 600 && C_GameManager::Instance()->launchSpeed == 0.f; ++i) frames(1);
+    EXPECT_EQ(ui.boostButton->gameObject().activeSelf(), ready);
+  }
+}
+
+TEST_F(VehicleTest, WheelModelsSitOnTheGroundAndHangAtFullTravelOverNothingOrATrigger) {
+  loadLevel();
+  C_CarController& c = car();
+  seconds(0.5f);
+  auto modelDrop = [&](const C_CarController::Wheel& w) {
+    engine::Transform& wt = w.wheelCollider->transform();
+    return glm::dot(wt.transformPoint(w.wheelCollider->center) - w.wheelModel->position(), wt.up());
+  };
+  // On the ramp: the model touches the deck, inside the travel.
+  for (const auto& w : c.wheels) {
+    float drop = modelDrop(w);
+    EXPECT_GT(drop, 0.f);
+    EXPECT_LT(drop, w.wheelCollider->suspensionDistance);
+  }
+  // Held high above everything, and then inside a trigger volume: full extension.
+  for (Vec3 at : {Vec3(0, 80, 0), Vec3(0, 0, 0)}) {
+    body().setIsKinematic(true);
+    if (at.y == 0.f) {
+      GameObject* volume = GameObject::create("Volume");
+      volume->transform().setPosition(Vec3(0, 100, 0));
+      auto* box = volume->addComponent<engine::BoxCollider>();
+      box->setSize(Vec3(20, 6, 20));
+      box->setIsTrigger(true);
+      at = Vec3(0, 101, 0);
+    }
+    c.transform().setPosition(at);
+    frames(2);
+    for (const auto& w : c.wheels) EXPECT_NEAR(modelDrop(w), w.wheelCollider->suspensionDistance, 1e-3f) << at.y;
+  }
 }
 
 TEST_F(VehicleTest, WheelTorquesFollowTheInputAndStopWhenNotControllable) {
