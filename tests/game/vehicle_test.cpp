@@ -16,6 +16,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/runtime/EngineComponents.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/SteeringWheel.h"
@@ -163,6 +165,12 @@ TEST_F(VehicleTest, TheVehicleRollsDownTheRampOnItsWheelsAndTakesOffOnceAtTheLau
   EXPECT_GT(c.speed, 10.f);
   EXPECT_EQ(jumps, 0);
 
+  // The skid lines are found 2 s after the vehicle's first frame; they emit until take-off.
+  seconds(1.f);
+  ASSERT_TRUE(c.skidLineLeft && c.skidLineRight);
+  c.skidLineLeft->emitting = c.skidLineRight->emitting = true;
+  c.skidParticleLeft->play();
+
   // On to the launcher.
   for (int i = 0; i < 600 && jumps == 0; ++i) frames(1);
   ASSERT_EQ(jumps, 1);
@@ -176,6 +184,8 @@ TEST_F(VehicleTest, TheVehicleRollsDownTheRampOnItsWheelsAndTakesOffOnceAtTheLau
   EXPECT_FALSE(launcher->enabled()) << "the sequence runs once per run";
   EXPECT_FALSE(ReferenceManger::Instance->uiManager->back->gameObject().activeSelf());
   EXPECT_TRUE(ReferenceManger::Instance->uiManager->steeringWheel->activeSelf());
+  EXPECT_FALSE(c.skidLineLeft->emitting || c.skidLineRight->emitting);
+  EXPECT_FALSE(c.skidParticleLeft->isPlaying());
 
   // The suspension shortens half a second after the jump, over a quarter second.
   float before = c.wheels[0].wheelCollider->suspensionDistance;
