@@ -207,6 +207,7 @@ void C_CarController::placeWheelModel(Wheel& w) {
 
   float bodySpeed = rigid ? glm::length(rigid->velocity()) : 0.f;
   w.wheelRotation += engine::Time::deltaTime() * (bodySpeed + engineRev) * 3.f;
+  // The third angle is the root rotation's z component as it stands: the wheel models were tuned with it.
   w.wheelModel->setLocalEulerAngles(engine::Vec3(w.isLeftWheel ? -w.wheelRotation : w.wheelRotation,
                                                  w.isLeftWheel ? 180.f : 0.f, transform().rotation().z));
 }
