@@ -26,6 +26,8 @@
 #include "game/vehicle/C_Launcher.h"
 #include "game/vehicle/CarRefrences.h"
 #include "game/vehicle/FlyHandler.h"
+#include "game/vehicle/InputManagerCar.h"
+#include "engine/core/Layers.h"
 #include "game/economy/PlayerPrefManager.h"
 #include "game/economy/UserPrefs.h"
 #include "game/feedback/ButtonSound.h"
@@ -72,6 +74,11 @@ void registerGameComponents() {
   ComponentRegistry::add<C_Launcher>();
   ComponentRegistry::add<CarRefrences>();
   ComponentRegistry::add<FlyHandler>();
+  ComponentRegistry::add<InputManagerCar>();
+  // The project layers the vehicle template puts its objects on (C_Settings).
+  engine::Layers::setName(8, "PlayerVehicle");
+  engine::Layers::setName(9, "WheelCollider");
+  engine::Layers::setName(10, "Obstacle");
 }
 
 void startGameServices(const std::filesystem::path& dataDirectory) {

@@ -8,6 +8,7 @@
 #include "content/levels/LevelBuilder.h"
 #include "content/scenes/DemoBehaviours.h"
 #include "engine/core/SceneData.h"
+#include "game/vehicle/C_Settings.h"
 
 #ifndef SLING_CONTENT_DATA
 #define SLING_CONTENT_DATA "content/data"
@@ -61,6 +62,7 @@ void registerContent() {
   log::info("{} sound clips ready", clips);
   registerContentComponents();
   registerBuilders();
+  game::C_Settings::registerFromFile(dataPath("settings/C_Settings.json"));
   int templates = SceneData::registerTemplates(dataPath("templates"));
   log::info("{} templates ready", templates);
   registerScenes();

@@ -1,16 +1,106 @@
 #pragma once
-// The play vehicle's controller: wheels, torques, speed (km/h), take-off and steering in flight.
+// The play vehicle's controller: configures the body and wheels, keeps the wheel models on the
+// colliders, drives the wheel torques, measures the speed (km/h) and runs the take-off sequence at
+// the launcher. Steering in flight is InputManagerCar's; the boosts and contact damage build on it.
+#include <string>
+#include <vector>
+
 #include "engine/core/Behaviour.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+class Collider;
+class GameObject;
+class ParticleSystem;
+class Rigidbody;
+class TrailRenderer;
+class Transform;
+class WheelCollider;
+}  // namespace engine
 
 namespace game {
 
 class C_CarController : public engine::Behaviour {
   ENGINE_COMPONENT(C_CarController)
  public:
-  float speed = 0.f;  // km/h (m/s × 3.6), kept by the controller
+  enum class CarType { Car = 0, Truck = 1 };
 
-  // A boost of the given strength from the boost button; the controller drives it.
+  struct Wheel {
+    engine::Ref<engine::WheelCollider> wheelCollider;
+    engine::Ref<engine::Transform> wheelModel;  // may be absent: the wheel then only gives slip
+    bool canTorque = true;
+    bool canBrake = true;
+    bool isLeftWheel = false;   // a mirrored model (local yaw not 0)
+    float wheelRotation = 0.f;  // deg, spin of the model
+    float slip = 0.f;           // 0..1
+    engine::Ref<engine::ParticleSystem> particles;  // this wheel's copy of wheelParticles
+  };
+
+  CarType carType = CarType::Car;
+  bool canPurchase = false;  // the vehicle's unlock rule read here (bought vehicles get the top thrust)
+  engine::Ref<engine::Rigidbody> rigid;  // own body, taken when created
+  engine::Ref<engine::Transform> COM;
+  bool isControllable = true;
+  bool isCrashed = false;
+  engine::Ref<engine::ParticleSystem> skidParticleLeft, skidParticleRight;
+  engine::Ref<engine::TrailRenderer> skidLineLeft, skidLineRight;  // found 2 s after creation
+  engine::Ref<engine::GameObject> fullBoostTrail;
+  engine::Ref<engine::Transform> ropeCenter;
+  std::vector<Wheel> wheels;
+  float carTorqueMultiplyer = 1.f;
+  float motorTorque = 1000.f;  // N·m per unit of input (×10 at the wheel)
+  float boostTorque = 1000.f;
+  float brakeTorque = 1000.f;  // N·m
+  float motorInput = 0.f;      // −1..1; 0 while not controllable
+  float speed = 0.f;           // km/h (m/s × 3.6), kept every physics step
+  float totalSlip = 0.f;       // 0..1
+  std::vector<engine::Ref<engine::ParticleSystem>> boostParticles;
+  std::vector<engine::Ref<engine::ParticleSystem>> contactParticles;
+  std::string wheelParticles;  // optional: effect template copied onto every wheel
+  engine::Ref<engine::ParticleSystem> speedingParticles;  // optional
+  float engineRev = 0.f;  // extra wheel spin while dragged on the slingshot
+
+  static constexpr float kSuspensionInAir = 0.15f;  // m of travel once airborne
+  static constexpr float kRemovalDelay = 0.75f;     // s
+
+  // A boost of the given strength from the boost button.
   void UseBoostPowerUp(float value) { (void)value; }
+  // Destroys the vehicle 0.75 s later.
+  void DelayedDestroy();
+  // The take-off at the ramp's lip (also the trigger reaction to a C_Launcher volume).
+  void TakeOff(engine::Collider& launcher);
+
+  void onTriggerEnter(engine::Collider& other) override;
+
+  static void describe(engine::Fields& f);
+
+ protected:
+  void awake() override;
+  void start() override;
+  void onEnable() override;
+  void onDisable() override;
+  void update() override;
+  void fixedUpdate() override;
+
+ private:
+  void applyLayers();
+  void lateSetup();
+  void onJump();
+  void placeWheelModel(Wheel& wheel);
 };
 
 }  // namespace game
+
+ENGINE_ENUM_NAMES(game::C_CarController::CarType, {game::C_CarController::CarType::Car, "Car"},
+                  {game::C_CarController::CarType::Truck, "Truck"})
+
+namespace engine {
+// A wheel in data: {"wheelCollider": "WheelColliders/FrontLeft", "wheelModel": "WheelModels/FrontLeft",
+// "canTorque": true, "canBrake": true}; members left out keep their defaults.
+template <>
+struct FieldCodec<game::C_CarController::Wheel> {
+  static nlohmann::json write(const game::C_CarController::Wheel& w);
+  static bool read(const nlohmann::json& v, game::C_CarController::Wheel& out, FieldReadContext& ctx);
+};
+}  // namespace engine

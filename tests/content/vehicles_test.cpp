@@ -17,6 +17,7 @@
 #include "engine/runtime/EngineComponents.h"
 #include "game/GameComponents.h"
 #include "game/flow/GameTypes.h"
+#include "game/vehicle/C_Settings.h"
 
 using namespace engine;
 
@@ -39,6 +40,7 @@ struct Vehicles : ::testing::TestWithParam<std::string> {
     SceneManager::get().loadScene(0);
     world = std::make_unique<PhysicsWorld>(&engine);
     ASSERT_GT(SceneData::registerTemplates(content::dataPath("templates")), 10);
+    ASSERT_TRUE(game::C_Settings::registerFromFile(content::dataPath("settings/C_Settings.json")));
   }
   void TearDown() override {
     world.reset();

@@ -1,0 +1,72 @@
+#include "game/vehicle/CarRefrences.h"
+
+#include "engine/core/Fields.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/ui/SteeringWheel.h"
+#include "game/camera/CameraManager.h"
+#include "game/economy/CarUpgradeManager.h"
+#include "game/economy/DistanceCounter.h"
+#include "game/flow/ReferenceManger.h"
+#include "game/flow/UiManager.h"
+#include "game/launch/DragAndLaunch3D.h"
+#include "game/vehicle/C_CarController.h"
+#include "game/vehicle/FlyHandler.h"
+#include "game/vehicle/InputManagerCar.h"
+
+namespace game {
+
+void CarRefrences::describe(engine::Fields& f) {
+  Behaviour::describe(f);
+  f.field("roperCenter", &CarRefrences::roperCenter);
+  f.field("dragAndLaunch3", &CarRefrences::dragAndLaunch3);
+  f.field("distanceCounter", &CarRefrences::distanceCounter);
+  f.field("carUpgradeManager", &CarRefrences::carUpgradeManager);
+  f.field("rewardUpgradeParticle", &CarRefrences::rewardUpgradeParticle);
+  f.field("inputManagerCar", &CarRefrences::inputManagerCar);
+  f.field("steeringWheel", &CarRefrences::steeringWheel);
+  f.field("c_CarController", &CarRefrences::c_CarController);
+  f.field("flyHandler", &CarRefrences::flyHandler);
+}
+
+void CarRefrences::awake() { Instance = this; }
+
+void CarRefrences::onDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void CarRefrences::onEnable() {
+  invoke([this] { RefrenceDelay(); }, kReferenceDelay);
+  invoke([this] { RopeInVoke(); }, kRopeDelay);
+}
+
+void CarRefrences::RefrenceDelay() {
+  ReferenceManger* registry = ReferenceManger::Instance;
+  if (!registry) {
+    engine::log::error("CarRefrences: no ReferenceManger in the scene; the vehicle is not registered");
+    return;
+  }
+  registry->flyHandler = flyHandler;
+  registry->dragAndLaunch3 = dragAndLaunch3;
+  registry->distanceCounter = distanceCounter;
+  registry->carUpgradeManager = carUpgradeManager;
+  if (CameraManager* cameras = registry->cameraManager.get())
+    for (engine::VirtualCamera* cam : {cameras->frontCam.get(), cameras->backCam.get(), cameras->transitionCam.get()})
+      if (cam) {
+        cam->follow = &transform();
+        cam->lookAt = &transform();
+      }
+  // The follow camera's target, the coin-reward track's particle and the stunt detector are wired
+  // here once those components have them.
+  if (UiManager* ui = registry->uiManager.get(); ui && ui->steeringWheel)
+    steeringWheel = ui->steeringWheel->getComponent<engine::SteeringWheel>();
+  c_CarController = getComponent<C_CarController>();
+}
+
+void CarRefrences::RopeInVoke() {
+  // The band's centre is the slingshot's; it is parented under roperCenter by the launch rig.
+}
+
+}  // namespace game
