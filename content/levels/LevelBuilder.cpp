@@ -112,7 +112,7 @@ struct Materials {
 
 class Builder {
  public:
-  Builder(GameObject& root, const LevelSpec& spec) : root_(root), spec_(spec), p_(spec.palette), mat_(p_), layout_(layoutOf(spec)) {}
+  Builder(GameObject& root, const LevelPlan& plan) : root_(root), plan_(plan), p_(plan.palette), mat_(p_), layout_(layoutOf(plan)) {}
 
   void build() {
     environment();
@@ -149,19 +149,19 @@ class Builder {
   Color groundColor(const Vec3& c, const Vec3& n) const {
     float jitter = hash(c.x, c.z) * 0.07f - 0.035f;
     float rel = c.y - layout_.floor;
-    for (const LevelWater& w : spec_.water) {
+    for (const LevelWater& w : plan_.water) {
       if (waterShape(w, c.x, c.z) < 1.7f && c.y < w.level + 1.1f)
         return shade(c.y < w.level - 0.2f ? shade(p_.shore, -0.22f) : p_.shore, jitter);
     }
     if (rel > p_.peakAbove && n.y > 0.55f) return shade(p_.peak, jitter * 0.5f);
     if (n.y < 0.8f) return shade(p_.steep, jitter);
     if (rel > p_.highAbove) return shade(p_.high, jitter);
-    float patch = std::sin(c.x * 0.071f + phase(spec_.terrain.seed, 7)) * std::sin(c.z * 0.063f + phase(spec_.terrain.seed, 8));
+    float patch = std::sin(c.x * 0.071f + phase(plan_.terrain.seed, 7)) * std::sin(c.z * 0.063f + phase(plan_.terrain.seed, 8));
     return shade(patch > 0.25f ? p_.grassAlt : p_.grass, jitter);
   }
 
   void terrain() {
-    const LevelTerrain& t = spec_.terrain;
+    const LevelTerrain& t = plan_.terrain;
     GameObject* terrain = child("Terrain", root_);
     int tilesX = std::max(1, static_cast<int>(std::lround(t.size.x / kTile)));
     int tilesZ = std::max(1, static_cast<int>(std::lround(t.size.y / kTile)));
@@ -169,7 +169,7 @@ class Builder {
       for (int tx = 0; tx < tilesX; ++tx) {
         const Vec3 c((tx - (tilesX - 1) * 0.5f) * kTile, 0.f, t.centerZ + (tz - (tilesZ - 1) * 0.5f) * kTile);
         auto mesh = Meshes::terrain(
-            kTile, kTile, t.cells, t.cells, [&](float x, float z) { return terrainHeight(spec_, x + c.x, z + c.z); },
+            kTile, kTile, t.cells, t.cells, [&](float x, float z) { return terrainHeight(plan_, x + c.x, z + c.z); },
             [&](const Vec3& q, const Vec3& n) { return groundColor(q + c, n); });
         std::string name = "Tile" + std::to_string(tx) + "_" + std::to_string(tz);
         GameObject* tile = child(name.c_str(), *terrain, c);
@@ -181,10 +181,10 @@ class Builder {
   }
 
   void water() {
-    if (spec_.water.empty()) return;
+    if (plan_.water.empty()) return;
     GameObject* water = child("Water", root_);
-    for (std::size_t i = 0; i < spec_.water.size(); ++i) {
-      const LevelWater& w = spec_.water[i];
+    for (std::size_t i = 0; i < plan_.water.size(); ++i) {
+      const LevelWater& w = plan_.water[i];
       std::string n = std::to_string(i);
       // The surface: a trigger on the water layer; tagged as ground, it is what a landing touches first.
       GameObject* surface = child(("Surface" + n).c_str(), *water, {w.center.x, w.level, w.center.y});
@@ -211,7 +211,7 @@ class Builder {
   // back edge, then the underside forward again.
   std::vector<Vec2> deckProfile(float lift, float thickness) const {
     std::vector<float> zs;
-    const LevelRamp& r = spec_.ramp;
+    const LevelRamp& r = plan_.ramp;
     for (int i = 0; i <= 12; ++i) zs.push_back(-r.kicker * static_cast<float>(i) / 12.f);
     float descent = r.length - r.kicker;
     for (int i = 1; i <= 20; ++i) zs.push_back(-r.kicker - descent * static_cast<float>(i) / 20.f);
@@ -226,12 +226,12 @@ class Builder {
   }
 
   float slopeAngle(float z) const {
-    float a = rampSurface(spec_.ramp, z - 0.25f), b = rampSurface(spec_.ramp, z + 0.25f);
+    float a = rampSurface(plan_.ramp, z - 0.25f), b = rampSurface(plan_.ramp, z + 0.25f);
     return std::atan2(b - a, 0.5f) * Mathf::Rad2Deg;
   }
 
   void ramp() {
-    const LevelRamp& r = spec_.ramp;
+    const LevelRamp& r = plan_.ramp;
     GameObject* ramp = child("Ramp", root_, {0, layout_.floor, 0});
     Mesh surface, glow, structure, rails;
     surface.append(*Meshes::extrudeProfile(deckProfile(0.f, kDeckThickness), r.width, p_.deck));
@@ -320,7 +320,7 @@ class Builder {
   }
 
   void slingshot(GameObject& ramp) {
-    const LevelRamp& r = spec_.ramp;
+    const LevelRamp& r = plan_.ramp;
     GameObject* rig = child("Slingshot", ramp, {0, r.height, layout_.restZ});
     auto* sling = rig->addComponent<game::Slingshot>();
     sling->setEnabled(false);  // armed by the tap to start
@@ -411,8 +411,8 @@ class Builder {
   }
 
   void finish() {
-    const LevelFinish& f = spec_.finish;
-    float y = terrainHeight(spec_, f.x, layout_.finishZ);
+    const LevelFinish& f = plan_.finish;
+    float y = terrainHeight(plan_, f.x, layout_.finishZ);
     GameObject* zone = child("FinishZone", root_, {f.x, y, layout_.finishZ});
     zone->setTag("LevelComplete");
     auto* trigger = zone->addComponent<BoxCollider>();
@@ -452,20 +452,20 @@ class Builder {
   // Night levels: glowing strips either side of the course, from the lip to the finish.
   void runwayLights() {
     Mesh lights;
-    const float half = spec_.ramp.width * 0.5f + 4.f;
+    const float half = plan_.ramp.width * 0.5f + 4.f;
     int i = 0;
-    for (float z = 6.f; z < layout_.finishZ - spec_.finish.size.y * 0.5f; z += 7.f, ++i)
+    for (float z = 6.f; z < layout_.finishZ - plan_.finish.size.y * 0.5f; z += 7.f, ++i)
       for (int side : {-1, 1}) {
         float x = side * half;
-        if (!dry(x, z, terrainHeight(spec_, x, z))) continue;
+        if (!dry(x, z, terrainHeight(plan_, x, z))) continue;
         lights.append(*Meshes::box({0.35f, 0.25f, 3.f}, i % 2 ? p_.rail : p_.accent),
-                      placed({x, terrainHeight(spec_, x, z) + 0.1f, z}));
+                      placed({x, terrainHeight(plan_, x, z) + 0.1f, z}));
       }
     if (!lights.positions.empty()) render(*child("RunwayLights", root_), finished(std::move(lights), "Level/RunwayLights"), mat_.glow, false);
   }
 
   bool clearOfCourse(float x, float z, float clearance) const {
-    const LevelFinish& f = spec_.finish;
+    const LevelFinish& f = plan_.finish;
     bool alongCourse = z > layout_.backZ - 20.f && z < layout_.finishZ + f.size.y * 0.5f + 20.f;
     if (alongCourse && std::fabs(x) < clearance) return false;
     if (std::fabs(x - f.x) < f.size.x * 0.5f + 6.f && std::fabs(z - layout_.finishZ) < f.size.y * 0.5f + 6.f) return false;
@@ -473,7 +473,7 @@ class Builder {
   }
 
   bool dry(float x, float z, float y) const {
-    for (const LevelWater& w : spec_.water)
+    for (const LevelWater& w : plan_.water)
       if (waterShape(w, x, z) < 1.3f && y < w.level + 0.6f) return false;
     return true;
   }
@@ -481,8 +481,8 @@ class Builder {
   void props() {
     // Props merge per 140 m square, so the camera still culls the squares out of view.
     std::map<std::pair<int, int>, std::pair<Mesh, Mesh>> chunks;
-    for (std::size_t i = 0; i < spec_.props.size(); ++i) {
-      const LevelProps& set = spec_.props[i];
+    for (std::size_t i = 0; i < plan_.props.size(); ++i) {
+      const LevelProps& set = plan_.props[i];
       LevelRng rng(static_cast<std::uint32_t>(set.seed) * 7919u + static_cast<std::uint32_t>(i));
       std::vector<Vec2> spots = set.at;
       for (int k = 0, tries = 0; k < set.count && tries < set.count * 20; ++tries) {
@@ -492,7 +492,7 @@ class Builder {
         ++k;
       }
       for (const Vec2& q : spots) {
-        float y = terrainHeight(spec_, q.x, q.y);
+        float y = terrainHeight(plan_, q.x, q.y);
         if (!dry(q.x, q.y, y)) continue;
         float s = rng.range(set.scale.x, set.scale.y);
         Mat4 m = placed({q.x, y - 0.15f, q.y}, {0, rng.range(0.f, 360.f), 0}, Vec3(s));
@@ -518,7 +518,7 @@ class Builder {
   void sky() {
     if (p_.clouds == 0 && p_.stars == 0) return;
     GameObject* sky = child("Sky", root_);
-    LevelRng rng(static_cast<std::uint32_t>(spec_.terrain.seed) + 101u);
+    LevelRng rng(static_cast<std::uint32_t>(plan_.terrain.seed) + 101u);
     if (p_.clouds > 0) {
       Mesh clouds;
       auto puff = Meshes::sphere(1.f, 9, 6);
@@ -549,17 +549,17 @@ class Builder {
   }
 
   void places() {
-    const LevelRamp& r = spec_.ramp;
+    const LevelRamp& r = plan_.ramp;
     child("CourseStart", root_, {0, layout_.floor + r.height, layout_.restZ});
-    if (!spec_.propPlaces.empty()) {
+    if (!plan_.propPlaces.empty()) {
       GameObject* places = child("PropPlaces", root_);
-      for (std::size_t i = 0; i < spec_.propPlaces.size(); ++i) {
-        Vec2 q = spec_.propPlaces[i];
+      for (std::size_t i = 0; i < plan_.propPlaces.size(); ++i) {
+        Vec2 q = plan_.propPlaces[i];
         std::string name = "PropPlace" + std::to_string(i);
-        child(name.c_str(), *places, {q.x, terrainHeight(spec_, q.x, q.y), q.y});
+        child(name.c_str(), *places, {q.x, terrainHeight(plan_, q.x, q.y), q.y});
       }
     }
-    const LevelPickups& k = spec_.pickups;
+    const LevelPickups& k = plan_.pickups;
     if (k.count > 0) {
       GameObject* pickups = child("Pickups", root_);
       for (int i = 0; i < k.count; ++i) {
@@ -577,7 +577,7 @@ class Builder {
 
  private:
   GameObject& root_;
-  const LevelSpec& spec_;
+  const LevelPlan& plan_;
   const LevelPalette& p_;
   Materials mat_;
   LevelLayout layout_;
@@ -585,15 +585,15 @@ class Builder {
 
 }  // namespace
 
-LevelLayout layoutOf(const LevelSpec& spec) {
-  const LevelRamp& r = spec.ramp;
+LevelLayout layoutOf(const LevelPlan& plan) {
+  const LevelRamp& r = plan.ramp;
   LevelLayout l{};
   l.lipHeight = kRampBottom + r.kicker * std::tan(r.lipAngle * Mathf::Deg2Rad) * 0.5f;
   l.platformZ = -r.length;
   l.backZ = -r.length - r.platform;
   l.restZ = l.backZ + r.platform * 0.62f;
-  l.finishZ = spec.finish.distance;
-  l.floor = spec.terrain.floor;
+  l.finishZ = plan.finish.distance;
+  l.floor = plan.terrain.floor;
   return l;
 }
 
@@ -608,9 +608,9 @@ float rampSurface(const LevelRamp& r, float z) {
   return r.height + (kRampBottom - r.height) * s;
 }
 
-float terrainHeight(const LevelSpec& spec, float x, float z) {
-  const LevelTerrain& t = spec.terrain;
-  const LevelLayout l = layoutOf(spec);
+float terrainHeight(const LevelPlan& plan, float x, float z) {
+  const LevelTerrain& t = plan.terrain;
+  const LevelLayout l = layoutOf(plan);
   const float k = t.hillScale;
   float h = t.hills * (std::sin(x * 0.045f * k + phase(t.seed, 1)) * std::cos(z * 0.038f * k + phase(t.seed, 2)) +
                        0.6f * std::sin(x * 0.11f * k + z * 0.07f * k + phase(t.seed, 3)) +
@@ -627,7 +627,7 @@ float terrainHeight(const LevelSpec& spec, float x, float z) {
   h += t.floor;
 
   // The course is flat from behind the ramp to beyond the finish, and so is the finish zone.
-  const LevelFinish& f = spec.finish;
+  const LevelFinish& f = plan.finish;
   float z0 = l.backZ - 25.f, z1 = l.finishZ + f.size.y * 0.5f + 25.f;
   float along = smoothstep(z0 - 30.f, z0, z) * (1.f - smoothstep(z1, z1 + 40.f, z));
   float across = std::exp(-std::pow(std::fabs(x) / t.corridor, 4.f));
@@ -638,7 +638,7 @@ float terrainHeight(const LevelSpec& spec, float x, float z) {
 
   // Basins under the water, rising above the surface before the surface's edge, and shores that
   // slope gently down to it (never below it within the surface's rectangle, whose corners reach 2).
-  for (const LevelWater& w : spec.water) {
+  for (const LevelWater& w : plan.water) {
     float q = waterShape(w, x, z);
     if (q >= 5.f) continue;
     float rim = w.level + w.waveHeight + 0.3f, bottom = w.level - w.depth;
@@ -650,20 +650,20 @@ float terrainHeight(const LevelSpec& spec, float x, float z) {
   return h;
 }
 
-std::vector<std::string> buildLevel(GameObject& root, const LevelSpec& spec) {
-  Builder b(root, spec);
+std::vector<std::string> buildLevel(GameObject& root, const LevelPlan& plan) {
+  Builder b(root, plan);
   b.build();
   return std::move(b.errors_);
 }
 
-LevelSpec loadLevelFile(const std::string& path, std::vector<std::string>& errors) {
+LevelPlan loadLevelFile(const std::string& path, std::vector<std::string>& errors) {
   std::string file = path.substr(path.find_last_of('/') + 1);
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> found;
-  LevelSpec spec;
+  LevelPlan plan;
   if (!in) {
     errors.push_back(file + ": cannot read " + path + "; the level gets a plain default world");
-    return spec;
+    return plan;
   }
   std::stringstream text;
   text << in.rdbuf();
@@ -671,11 +671,11 @@ LevelSpec loadLevelFile(const std::string& path, std::vector<std::string>& error
   std::string error;
   if (!SceneData::parse(text.str(), file, doc, error)) {
     errors.push_back(file + ": " + error + "; the level gets a plain default world");
-    return spec;
+    return plan;
   }
-  spec = readLevelSpec(doc, found);
+  plan = readLevelPlan(doc, found);
   for (const std::string& e : found) errors.push_back(file + ": " + e);
-  return spec;
+  return plan;
 }
 
 void registerLevelBuilder() {
@@ -685,8 +685,8 @@ void registerLevelBuilder() {
       return;
     }
     const std::string file = args["file"].get<std::string>();
-    LevelSpec spec = loadLevelFile(dataPath("levels/" + file), errors);
-    for (const std::string& e : buildLevel(go, spec)) errors.push_back(file + ": " + e);
+    LevelPlan plan = loadLevelFile(dataPath("levels/" + file), errors);
+    for (const std::string& e : buildLevel(go, plan)) errors.push_back(file + ": " + e);
   });
 }
 

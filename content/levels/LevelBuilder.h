@@ -1,6 +1,6 @@
 #pragma once
 // The one level builder: turns a level file (content/data/levels/LevelN.json, read into a
-// LevelSpec) into the world of a level scene. Under the object it is given it makes:
+// LevelPlan) into the world of a level scene. Under the object it is given it makes:
 //   Sun                      the directional light; the sky, fog and ambient are the root's RenderEnvironment
 //   Terrain/Tile…            ground tiles with mesh colliders, tag "Ground"
 //   Water/Surface…, Body…    water surfaces (trigger, tag "Ground", layer "Water") and water bodies (tag "Water")
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "content/levels/LevelSpec.h"
+#include "content/levels/LevelPlan.h"
 
 namespace engine {
 class GameObject;
@@ -25,7 +25,7 @@ class GameObject;
 
 namespace content {
 
-// The course's geometry derived from a spec, shared by the builder and its tests.
+// The course's geometry derived from a plan, shared by the builder and its tests.
 struct LevelLayout {
   float lipHeight;      // m above the floor
   float platformZ;      // z of the platform's front edge (where the descent starts)
@@ -34,15 +34,15 @@ struct LevelLayout {
   float finishZ;        // z of the finish zone's middle
   float floor;          // m, course floor height
 };
-LevelLayout layoutOf(const LevelSpec& spec);
+LevelLayout layoutOf(const LevelPlan& plan);
 // Height of the ramp's surface above the floor at z (z from backZ to 0, the lip).
 float rampSurface(const LevelRamp& ramp, float z);
 // The terrain's height at a world point.
-float terrainHeight(const LevelSpec& spec, float x, float z);
+float terrainHeight(const LevelPlan& plan, float x, float z);
 
-// Builds the world of `spec` under `root`; what the spec asked for and could not get (an unknown
+// Builds the world of `plan` under `root`; what the plan asked for and could not get (an unknown
 // prop kind), one line each.
-std::vector<std::string> buildLevel(engine::GameObject& root, const LevelSpec& spec);
+std::vector<std::string> buildLevel(engine::GameObject& root, const LevelPlan& plan);
 
 // Registers the "level" builder: args {"file": "LevelN.json"} under content/data/levels. A file
 // that cannot be read or parsed is one error naming it, and the level gets a plain default
@@ -50,6 +50,6 @@ std::vector<std::string> buildLevel(engine::GameObject& root, const LevelSpec& s
 void registerLevelBuilder();
 
 // Reads a level file; faults go to `errors`, each line starting with the file's name.
-LevelSpec loadLevelFile(const std::string& path, std::vector<std::string>& errors);
+LevelPlan loadLevelFile(const std::string& path, std::vector<std::string>& errors);
 
 }  // namespace content

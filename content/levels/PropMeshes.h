@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "content/levels/LevelSpec.h"
+#include "content/levels/LevelPlan.h"
 #include "engine/render/Mesh.h"
 
 namespace content {

@@ -177,7 +177,7 @@ Vec3 MeshCollider::centroidInShape(const Vec3& scale) const {
 
 void MeshCollider::describe(Fields& f) {
   Collider::describe(f);
-  // A mesh asset's name or a procedural spec; null (what `get` answers for a mesh set in code)
+  // A mesh asset's name or a procedural definition; null (what `get` answers for a mesh set in code)
   // leaves the mesh as it is.
   f.computed<MeshCollider>(
       "mesh", [](const MeshCollider& m) { return m.meshName_.empty() ? nlohmann::json(nullptr) : nlohmann::json(m.meshName_); },

@@ -3,7 +3,7 @@
 // convex hull and logs an error). A convex mesh collides as the hull of its vertices.
 //
 // In data the mesh is given as a MeshRenderer takes it, a registered mesh asset's name or a
-// procedural spec, e.g. "mesh": {"shape": "box", "size": [4, 1, 4]}.
+// procedural definition, e.g. "mesh": {"shape": "box", "size": [4, 1, 4]}.
 // Physics knows no render meshes: the runtime installs the resolver that turns one into triangles.
 #include <cstdint>
 #include <functional>

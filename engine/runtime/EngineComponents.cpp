@@ -42,12 +42,12 @@
 namespace engine {
 
 void registerEngineComponents() {
-  // A MeshCollider takes its mesh in data as a MeshRenderer does: by asset name or procedural spec.
-  MeshCollider::setMeshResolver([](const nlohmann::json& spec, MeshCollider::Triangles& out, std::string& error) {
+  // A MeshCollider takes its mesh in data as a MeshRenderer does: by asset name or procedural definition.
+  MeshCollider::setMeshResolver([](const nlohmann::json& data, MeshCollider::Triangles& out, std::string& error) {
     std::shared_ptr<Mesh> mesh;
     FieldReadContext ctx;
-    if (!FieldCodec<std::shared_ptr<Mesh>>::read(spec, mesh, ctx) || !mesh) {
-      error = ctx.error.empty() ? "no mesh " + spec.dump() : ctx.error;
+    if (!FieldCodec<std::shared_ptr<Mesh>>::read(data, mesh, ctx) || !mesh) {
+      error = ctx.error.empty() ? "no mesh " + data.dump() : ctx.error;
       return false;
     }
     out.name = mesh->name;

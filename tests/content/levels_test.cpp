@@ -38,12 +38,12 @@ std::string joined(const std::vector<std::string>& errors) {
   return all;
 }
 
-content::LevelSpec levelSpec(int n) {
+content::LevelPlan levelPlan(int n) {
   std::vector<std::string> errors;
-  content::LevelSpec spec =
+  content::LevelPlan plan =
       content::loadLevelFile(content::dataPath("levels/Level" + std::to_string(n) + ".json"), errors);
   EXPECT_TRUE(errors.empty()) << joined(errors);
-  return spec;
+  return plan;
 }
 
 struct Levels : ::testing::Test {
@@ -144,10 +144,10 @@ TEST_P(EachLevel, TheSceneHasEverythingTheRunBindsTo) {
   }
 
   // Water, where the level has it: a "Ground" trigger on the layer "Water" over a solid "Water" body.
-  const content::LevelSpec spec = levelSpec(n);
+  const content::LevelPlan plan = levelPlan(n);
   GameObject* water = SceneManager::get().findByPath("World/Water");
-  ASSERT_EQ(water != nullptr, !spec.water.empty());
-  for (std::size_t i = 0; i < spec.water.size(); ++i) {
+  ASSERT_EQ(water != nullptr, !plan.water.empty());
+  for (std::size_t i = 0; i < plan.water.size(); ++i) {
     SCOPED_TRACE(i);
     GameObject& surface = at("World/Water/Surface" + std::to_string(i));
     EXPECT_EQ(surface.tag(), "Ground");
@@ -157,12 +157,12 @@ TEST_P(EachLevel, TheSceneHasEverythingTheRunBindsTo) {
     GameObject& body = at("World/Water/Body" + std::to_string(i));
     EXPECT_EQ(body.tag(), "Water");
     EXPECT_FALSE(body.getComponent<BoxCollider>()->isTrigger());
-    EXPECT_LT(body.getComponent<BoxCollider>()->bounds().max().y, spec.water[i].level);
+    EXPECT_LT(body.getComponent<BoxCollider>()->bounds().max().y, plan.water[i].level);
   }
 
   // Places for pickups over the course and for props on it.
-  EXPECT_EQ(at("World/Pickups").children().size(), static_cast<std::size_t>(spec.pickups.count));
-  EXPECT_EQ(at("World/PropPlaces").children().size(), spec.propPlaces.size());
+  EXPECT_EQ(at("World/Pickups").children().size(), static_cast<std::size_t>(plan.pickups.count));
+  EXPECT_EQ(at("World/PropPlaces").children().size(), plan.propPlaces.size());
 
   // The cameras: the menu view live, the others waiting; a camera that draws and blends.
   auto* cameras = at("CameraRig").getComponent<game::CameraManager>();
@@ -178,34 +178,34 @@ TEST_P(EachLevel, TheSceneHasEverythingTheRunBindsTo) {
   EXPECT_EQ(front->follow.get(), &at("World/Ramp/Slingshot/carSpawnPoint").transform());
 
   // The level's own sky is the one in force.
-  EXPECT_EQ(RenderSettings::current().skyTopColor, spec.palette.skyTop);
+  EXPECT_EQ(RenderSettings::current().skyTopColor, plan.palette.skyTop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EachLevel, ::testing::Range(1, content::kLevelScenes + 1));
 
 // Level 1 is the gentlest and shortest; every level lands farther than the one before.
 TEST(LevelProgression, TheFinishMovesFartherAndTheRampGrowsLevelByLevel) {
-  content::LevelSpec previous = levelSpec(1);
+  content::LevelPlan previous = levelPlan(1);
   for (int n = 2; n <= content::kLevelScenes; ++n) {
     SCOPED_TRACE(n);
-    content::LevelSpec spec = levelSpec(n);
-    EXPECT_GT(spec.finish.distance, previous.finish.distance);
-    EXPECT_GE(spec.ramp.height, previous.ramp.height);
-    previous = spec;
+    content::LevelPlan plan = levelPlan(n);
+    EXPECT_GT(plan.finish.distance, previous.finish.distance);
+    EXPECT_GE(plan.ramp.height, previous.ramp.height);
+    previous = plan;
   }
 }
 
 // Levels differ in palette and in water: no two share a sky, some have water and some none.
 TEST(LevelProgression, LevelsDifferInPaletteAndWater) {
-  std::vector<content::LevelSpec> specs;
-  for (int n = 1; n <= content::kLevelScenes; ++n) specs.push_back(levelSpec(n));
+  std::vector<content::LevelPlan> plans;
+  for (int n = 1; n <= content::kLevelScenes; ++n) plans.push_back(levelPlan(n));
   int wet = 0;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    wet += specs[i].water.empty() ? 0 : 1;
-    for (std::size_t j = i + 1; j < specs.size(); ++j) {
-      EXPECT_NE(specs[i].palette.skyTop, specs[j].palette.skyTop) << i + 1 << " and " << j + 1;
-      EXPECT_NE(specs[i].palette.grass, specs[j].palette.grass) << i + 1 << " and " << j + 1;
-      EXPECT_NE(specs[i].name, specs[j].name);
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    wet += plans[i].water.empty() ? 0 : 1;
+    for (std::size_t j = i + 1; j < plans.size(); ++j) {
+      EXPECT_NE(plans[i].palette.skyTop, plans[j].palette.skyTop) << i + 1 << " and " << j + 1;
+      EXPECT_NE(plans[i].palette.grass, plans[j].palette.grass) << i + 1 << " and " << j + 1;
+      EXPECT_NE(plans[i].name, plans[j].name);
     }
   }
   EXPECT_GE(wet, 3);
@@ -217,26 +217,26 @@ TEST(LevelProgression, LevelsDifferInPaletteAndWater) {
 TEST(LevelGround, TheGroundHidesEveryWaterEdgeAndTheCourseIsFlat) {
   for (int n = 1; n <= content::kLevelScenes; ++n) {
     SCOPED_TRACE(n);
-    content::LevelSpec spec = levelSpec(n);
-    for (const content::LevelWater& w : spec.water) {
+    content::LevelPlan plan = levelPlan(n);
+    for (const content::LevelWater& w : plan.water) {
       for (int i = 0; i <= 40; ++i) {
         float t = static_cast<float>(i) / 40.f - 0.5f;
         Vec2 half = w.size * 0.5f;
         for (Vec2 p : {Vec2(w.center.x + t * w.size.x, w.center.y - half.y), Vec2(w.center.x + t * w.size.x, w.center.y + half.y),
                        Vec2(w.center.x - half.x, w.center.y + t * w.size.y), Vec2(w.center.x + half.x, w.center.y + t * w.size.y)})
-          EXPECT_GT(content::terrainHeight(spec, p.x, p.y), w.level + w.waveHeight) << p.x << ", " << p.y;
+          EXPECT_GT(content::terrainHeight(plan, p.x, p.y), w.level + w.waveHeight) << p.x << ", " << p.y;
       }
       // And its middle is a basin below the surface.
-      EXPECT_LT(content::terrainHeight(spec, w.center.x, w.center.y), w.level - 1.f);
+      EXPECT_LT(content::terrainHeight(plan, w.center.x, w.center.y), w.level - 1.f);
     }
-    const content::LevelLayout l = content::layoutOf(spec);
+    const content::LevelLayout l = content::layoutOf(plan);
     for (float z : {l.backZ, l.platformZ, 0.f})
-      EXPECT_NEAR(content::terrainHeight(spec, 0.f, z), spec.terrain.floor, 0.05f) << z;
-    EXPECT_NEAR(content::terrainHeight(spec, spec.finish.x, l.finishZ), spec.terrain.floor, 0.05f);
+      EXPECT_NEAR(content::terrainHeight(plan, 0.f, z), plan.terrain.floor, 0.05f) << z;
+    EXPECT_NEAR(content::terrainHeight(plan, plan.finish.x, l.finishZ), plan.terrain.floor, 0.05f);
     // The ramp: flat on the platform, down to near the floor, up to the lip.
-    EXPECT_FLOAT_EQ(content::rampSurface(spec.ramp, l.restZ), spec.ramp.height);
-    EXPECT_NEAR(content::rampSurface(spec.ramp, 0.f), l.lipHeight, 1e-4f);
-    EXPECT_LT(content::rampSurface(spec.ramp, -spec.ramp.kicker), l.lipHeight);
+    EXPECT_FLOAT_EQ(content::rampSurface(plan.ramp, l.restZ), plan.ramp.height);
+    EXPECT_NEAR(content::rampSurface(plan.ramp, 0.f), l.lipHeight, 1e-4f);
+    EXPECT_LT(content::rampSurface(plan.ramp, -plan.ramp.kicker), l.lipHeight);
   }
 }
 
@@ -284,16 +284,16 @@ TEST_F(BadLevelFile, EachFaultIsOneErrorNamingTheFileAndTheKey) {
                  {"[1, 2]", "Bad.json: expected an object"}}) {
     SCOPED_TRACE(c.text);
     std::vector<std::string> errors;
-    content::LevelSpec spec = content::loadLevelFile(write(c.text), errors);
+    content::LevelPlan plan = content::loadLevelFile(write(c.text), errors);
     ASSERT_EQ(errors.size(), 1u) << joined(errors);
     EXPECT_THAT(errors[0], HasSubstr(c.says));
-    EXPECT_EQ(spec.ramp.height, content::LevelRamp{}.height);  // the bad value keeps its default
+    EXPECT_EQ(plan.ramp.height, content::LevelRamp{}.height);  // the bad value keeps its default
   }
   // Good values beside a bad one are read.
   std::vector<std::string> errors;
-  content::LevelSpec spec = content::loadLevelFile(write(R"({"ramp": {"height": 14, "width": "wide"}})"), errors);
+  content::LevelPlan plan = content::loadLevelFile(write(R"({"ramp": {"height": 14, "width": "wide"}})"), errors);
   EXPECT_EQ(errors.size(), 1u);
-  EXPECT_EQ(spec.ramp.height, 14.f);
+  EXPECT_EQ(plan.ramp.height, 14.f);
 }
 
 // Through a scene: the fault is one logged line naming the scene, the level file and the problem;
@@ -315,10 +315,10 @@ TEST_F(BadLevelFile, ASceneWithABrokenLevelStillLoadsAWorld) {
   EXPECT_THAT(noArgs.errors[0], HasSubstr("expected {\"file\": \"LevelN.json\"}"));
 
   // A prop kind nobody knows: named once, the other props still stand.
-  content::LevelSpec spec;
-  spec.props = {{"unicorn", {{30, 30}, {40, 40}}}, {"rock", {{50, 50}}}};
+  content::LevelPlan plan;
+  plan.props = {{"unicorn", {{30, 30}, {40, 40}}}, {"rock", {{50, 50}}}};
   GameObject* root = GameObject::create("Custom");
-  std::vector<std::string> errors = content::buildLevel(*root, spec);
+  std::vector<std::string> errors = content::buildLevel(*root, plan);
   ASSERT_EQ(errors.size(), 1u) << joined(errors);
   EXPECT_THAT(errors[0], HasSubstr("props[0].kind: unknown kind 'unicorn'"));
   EXPECT_NE(SceneManager::get().findByPath("Custom/Props"), nullptr);

@@ -177,9 +177,9 @@ TEST_F(FieldsTest, MeshColliderTakesItsMeshByName) {
   MeshCollider::setMeshResolver(nullptr);
   ASSERT_EQ(read(*mesh, {{"mesh", "Ramp"}}).size(), 1u);  // nothing turns names into triangles yet
 
-  MeshCollider::setMeshResolver([](const json& spec, MeshCollider::Triangles& out, std::string& error) {
-    if (spec != "Quad") {
-      error = "no mesh named " + spec.dump();
+  MeshCollider::setMeshResolver([](const json& data, MeshCollider::Triangles& out, std::string& error) {
+    if (data != "Quad") {
+      error = "no mesh named " + data.dump();
       return false;
     }
     out.name = "Quad";

@@ -1,4 +1,4 @@
-#include "content/levels/LevelSpec.h"
+#include "content/levels/LevelPlan.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -215,25 +215,25 @@ void readProps(const json& j, std::vector<LevelProps>& out, std::vector<std::str
 
 }  // namespace
 
-LevelSpec readLevelSpec(const json& doc, std::vector<std::string>& errors) {
-  LevelSpec spec;
+LevelPlan readLevelPlan(const json& doc, std::vector<std::string>& errors) {
+  LevelPlan plan;
   Section s(doc, "", errors);
-  s.read("name", spec.name);
-  if (const json* p = s.find("palette")) readPalette(*p, spec.palette, errors);
-  if (const json* t = s.find("terrain")) readTerrain(*t, spec.terrain, errors);
-  if (const json* r = s.find("ramp")) readRamp(*r, spec.ramp, errors);
-  if (const json* w = s.find("water")) readWater(*w, spec.water, errors);
-  if (const json* f = s.find("finish")) readFinish(*f, spec.finish, errors);
-  if (const json* p = s.find("props")) readProps(*p, spec.props, errors);
+  s.read("name", plan.name);
+  if (const json* p = s.find("palette")) readPalette(*p, plan.palette, errors);
+  if (const json* t = s.find("terrain")) readTerrain(*t, plan.terrain, errors);
+  if (const json* r = s.find("ramp")) readRamp(*r, plan.ramp, errors);
+  if (const json* w = s.find("water")) readWater(*w, plan.water, errors);
+  if (const json* f = s.find("finish")) readFinish(*f, plan.finish, errors);
+  if (const json* p = s.find("props")) readProps(*p, plan.props, errors);
   if (const json* k = s.find("pickups")) {
     Section ps(*k, "pickups", errors);
-    ps.integer("count", spec.pickups.count, 0, 100);
-    ps.number("from", spec.pickups.from, 0.f, 1000.f);
-    ps.number("to", spec.pickups.to, 0.f, 1000.f);
-    ps.number("peak", spec.pickups.peak, 0.f, 200.f);
+    ps.integer("count", plan.pickups.count, 0, 100);
+    ps.number("from", plan.pickups.from, 0.f, 1000.f);
+    ps.number("to", plan.pickups.to, 0.f, 1000.f);
+    ps.number("peak", plan.pickups.peak, 0.f, 200.f);
   }
-  s.read("propPlaces", spec.propPlaces);
-  return spec;
+  s.read("propPlaces", plan.propPlaces);
+  return plan;
 }
 
 }  // namespace content

@@ -96,7 +96,7 @@ struct LevelPickups {
   float from = 8.f, to = 40.f, peak = 9.f;
 };
 
-struct LevelSpec {
+struct LevelPlan {
   std::string name = "Level";
   LevelPalette palette;
   LevelTerrain terrain;
@@ -110,6 +110,6 @@ struct LevelSpec {
 
 // Reads a level document. Each fault (wrong type, out of range, unknown key) is one line in
 // `errors` naming the key; that value keeps its default and the rest is read.
-LevelSpec readLevelSpec(const nlohmann::json& doc, std::vector<std::string>& errors);
+LevelPlan readLevelPlan(const nlohmann::json& doc, std::vector<std::string>& errors);
 
 }  // namespace content
