@@ -27,6 +27,10 @@
 #include "game/vehicle/CarRefrences.h"
 #include "game/vehicle/FlyHandler.h"
 #include "game/vehicle/InputManagerCar.h"
+#include "game/vehicle/LevelCompleteTrigger.h"
+#include "game/vehicle/PlaneController.h"
+#include "game/vehicle/characterEnabling.h"
+#include "game/damage/Breakable.h"
 #include "engine/core/Layers.h"
 #include "game/economy/PlayerPrefManager.h"
 #include "game/economy/UserPrefs.h"
@@ -75,6 +79,15 @@ void registerGameComponents() {
   ComponentRegistry::add<CarRefrences>();
   ComponentRegistry::add<FlyHandler>();
   ComponentRegistry::add<InputManagerCar>();
+  ComponentRegistry::add<characterEnabling>();
+  ComponentRegistry::add<LevelCompleteTrigger>();
+  ComponentRegistry::add<PlaneController>();
+  ComponentRegistry::add<Breakable>();
+  ComponentRegistry::add<BreakableTyres>();
+  ComponentRegistry::add<DeAttachAbles>();
+  ComponentRegistry::add<ChildComponentsCollector>();
+  ComponentRegistry::add<C_Obstable>();
+  ComponentRegistry::add<C_Fragments>();
   // The project layers the vehicle template puts its objects on (C_Settings).
   engine::Layers::setName(8, "PlayerVehicle");
   engine::Layers::setName(9, "WheelCollider");

@@ -66,6 +66,8 @@ class C_CarController : public engine::Behaviour {
 
   // A boost of the given strength from the boost button.
   void UseBoostPowerUp(float value) { (void)value; }
+  // Ends every running boost (a ground or prop contact, the flip crash).
+  void StopBoosts() {}
   // Destroys the vehicle 0.75 s later.
   void DelayedDestroy();
   // The take-off at the ramp's lip (also the trigger reaction to a C_Launcher volume).

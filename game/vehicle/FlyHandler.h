@@ -1,11 +1,56 @@
 #pragma once
-// The play vehicle in the air: contacts, crash, landing and the end of the run; disabled until take-off.
+// The play vehicle in the air: the jump reward at take-off, what each contact does (ground, water,
+// the finish zone, props, pickups), the flip crash, shedding loose parts, and the completion
+// routine that waits for the vehicle to rest, plants the flag and opens the end-of-run panel.
+// Disabled until take-off; contacts reach it before that too, and its flags keep the flight-only
+// reactions from running early.
+#include <string>
+#include <vector>
+
 #include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+class GameObject;
+class Rigidbody;
+}  // namespace engine
 
 namespace game {
 
+class Breakable;
+class DeAttachAbles;
+
 class FlyHandler : public engine::Behaviour {
   ENGINE_COMPONENT(FlyHandler)
+ public:
+  engine::Ref<engine::Rigidbody> carRigidbody;
+  engine::Ref<engine::GameObject> flag;
+  std::vector<engine::Ref<engine::GameObject>> carRoofmeshDeformers;
+  std::string waterSplash;  // effect template created where the vehicle enters water
+  std::vector<engine::Ref<DeAttachAbles>> deAttachAbles;
+  std::vector<engine::Ref<Breakable>> _breakables;
+  float _breakDelay = 0.f;
+  bool isCompletionRoutineCalled = false;
+  bool isHighRecord = false;
+  bool startedFlying = false;
+  bool hitByGround = false;
+  bool hitByWater = false;
+  int hitcount = 0;
+  engine::Vec3 _waterHit{0, 0, 0};
+  bool isLevelCompleteLoaded = false;
+  bool checkGround = false;
+  bool isLevelCompleted = false;
+  bool isFlipDone = false;
+  bool notflying = false;
+
+  void StartFly();
+  void CarFly();
+  // Opens the end-of-run panel once; later calls do nothing.
+  void LevelCompletePannel();
+  // Sheds the loose parts (at most once per 0.5 s).
+  void DetachItems();
+
+  static void describe(engine::Fields& f);
 };
 
 }  // namespace game

@@ -1,0 +1,21 @@
+#pragma once
+// The finish zone: confetti and a braking of the vehicle that enters it.
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+
+namespace engine {
+class ParticleSystem;
+}
+
+namespace game {
+
+class LevelCompleteTrigger : public engine::Behaviour {
+  ENGINE_COMPONENT(LevelCompleteTrigger)
+ public:
+  std::vector<engine::Ref<engine::ParticleSystem>> confetti;
+
+  static void describe(engine::Fields& f);
+};
+
+}  // namespace game
