@@ -2,6 +2,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace game {

@@ -27,7 +27,7 @@ class Breakable : public engine::Behaviour {
   engine::Ref<engine::MeshCollider> _collider;  // the part's own, taken or added when enabled
   engine::Ref<engine::Rigidbody> _car;          // the vehicle's body
   engine::Ref<engine::Rigidbody> _body;         // the part's own body once it has one
-  std::string spark;                            // effect template; the registry's when empty
+  engine::Ref<engine::ParticleSystem> spark;    // effect copied where the part breaks; the registry's
   float lastHitTime = 0.f;
   float _hitDelay = 0.15f;  // s between two counted hits
   std::vector<engine::Ref<Breakable>> siblings;  // break off together with this one
