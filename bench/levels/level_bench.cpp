@@ -29,12 +29,7 @@ double threadSeconds() {
 void BuildLevelScene(benchmark::State& state) {
   log::logger().set_level(spdlog::level::warn);  // scene loads log at info
   Engine engine;
-  registerEngineComponents();
-  game::registerGameComponents();
-  content::registerGameSounds();  // the sound manager's clips are named in data
-  content::registerContentComponents();
-  content::registerBuilders();
-  SceneData::registerTemplates(content::dataPath("templates"));
+  content::registerContentData();
   SceneManager& sm = SceneManager::get();
   sm.addScene("Empty", nullptr);
   sm.loadScene(0);

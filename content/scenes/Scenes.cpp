@@ -8,6 +8,8 @@
 #include "content/levels/LevelBuilder.h"
 #include "content/scenes/DemoBehaviours.h"
 #include "engine/core/SceneData.h"
+#include "engine/runtime/EngineComponents.h"
+#include "game/GameComponents.h"
 #include "game/vehicle/C_Settings.h"
 
 #ifndef SLING_CONTENT_DATA
@@ -57,7 +59,9 @@ void registerScenes() {
   }
 }
 
-void registerContent() {
+void registerContentData() {
+  registerEngineComponents();
+  game::registerGameComponents();
   int clips = registerGameSounds();
   log::info("{} sound clips ready", clips);
   registerContentComponents();
@@ -65,6 +69,10 @@ void registerContent() {
   game::C_Settings::registerFromFile(dataPath("settings/C_Settings.json"));
   int templates = SceneData::registerTemplates(dataPath("templates"));
   log::info("{} templates ready", templates);
+}
+
+void registerContent() {
+  registerContentData();
   registerScenes();
 }
 

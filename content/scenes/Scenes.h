@@ -23,7 +23,12 @@ void registerBuilders();
 // Registers every scene in build order with the current engine's SceneManager.
 void registerScenes();
 
-// Everything the game registers before its first scene: sounds, templates, then the scenes.
+// What a scene of the game needs before it loads: the engine's and the game's component classes,
+// the sounds, the content components and builders, the vehicle settings and every template. Tools
+// and tests that build game scenes without the build list call this alone.
+void registerContentData();
+
+// Everything the game registers before its first scene: registerContentData, then the scenes.
 void registerContent();
 
 }  // namespace content

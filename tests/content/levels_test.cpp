@@ -50,12 +50,7 @@ struct Levels : ::testing::Test {
   Engine engine;
   std::unique_ptr<PhysicsWorld> physics;
   void SetUp() override {
-    registerEngineComponents();
-    game::registerGameComponents();
-    content::registerGameSounds();  // the sound manager's clips are named in data
-    content::registerContentComponents();
-    content::registerBuilders();
-    SceneData::registerTemplates(content::dataPath("templates"));
+    content::registerContentData();
     SceneManager::get().addScene("Empty", [](Scene&) {});
     SceneManager::get().loadScene(0);
     physics = std::make_unique<PhysicsWorld>(&engine);
