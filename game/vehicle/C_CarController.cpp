@@ -19,12 +19,15 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/SteeringWheel.h"
 #include "game/economy/UserPrefs.h"
+#include "game/camera/CarFollowCam.h"
 #include "game/feedback/SoundManager.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/EventManager.h"
 #include "game/flow/ReferenceManger.h"
 #include "game/flow/UiManager.h"
+#include "game/pickups/Interactables.h"
 #include "game/vehicle/C_Launcher.h"
 #include "game/vehicle/C_Settings.h"
 #include "game/vehicle/CarRefrences.h"
@@ -50,6 +53,24 @@ bool FieldCodec<game::C_CarController::Wheel>::read(const nlohmann::json& v, gam
     else if (key == "canTorque") ok = FieldCodec<bool>::read(item, out.canTorque, ctx);
     else if (key == "canBrake") ok = FieldCodec<bool>::read(item, out.canBrake, ctx);
     else return ctx.fail("unknown wheel member '" + key + "' (expected wheelCollider, wheelModel, canTorque, canBrake)");
+    if (!ok) return ctx.fail(key + ": " + ctx.error);
+  }
+  return true;
+}
+
+nlohmann::json FieldCodec<game::C_CarController::DetachableJoint>::write(const game::C_CarController::DetachableJoint& j) {
+  return {{"joint", FieldCodec<Ref<ConfigurableJoint>>::write(j.joint)}, {"strength", j.strength}};
+}
+
+bool FieldCodec<game::C_CarController::DetachableJoint>::read(const nlohmann::json& v,
+                                                              game::C_CarController::DetachableJoint& out,
+                                                              FieldReadContext& ctx) {
+  if (!v.is_object()) return ctx.fail("expected a joint object, got " + detail::jsonKind(v));
+  for (const auto& [key, item] : v.items()) {
+    bool ok;
+    if (key == "joint") ok = FieldCodec<Ref<ConfigurableJoint>>::read(item, out.joint, ctx);
+    else if (key == "strength") ok = FieldCodec<int>::read(item, out.strength, ctx);
+    else return ctx.fail("unknown joint member '" + key + "' (expected joint, strength)");
     if (!ok) return ctx.fail(key + ": " + ctx.error);
   }
   return true;
@@ -89,6 +110,7 @@ void C_CarController::describe(engine::Fields& f) {
   f.field("fullBoostTrail", &C_CarController::fullBoostTrail);
   f.field("ropeCenter", &C_CarController::ropeCenter);
   f.field("wheels", &C_CarController::wheels);
+  f.field("detachableJoints", &C_CarController::detachableJoints);
   f.field("carTorqueMultiplyer", &C_CarController::carTorqueMultiplyer);
   f.field("motorTorque", &C_CarController::motorTorque, "N·m");
   f.field("boostTorque", &C_CarController::boostTorque);
@@ -133,7 +155,29 @@ void C_CarController::awake() {
     }
   }
 
+  prepareJoints();
   isControllable = true;
+}
+
+void C_CarController::prepareJoints() {
+  for (DetachableJoint& d : detachableJoints) {
+    if (!d.joint) continue;
+    d.jointMotionAngularX = d.joint->angularXMotion();
+    d.jointMotionAngularY = d.joint->angularYMotion();
+    d.jointMotionAngularZ = d.joint->angularZMotion();
+    d.jointMotionX = d.joint->xMotion();
+    d.jointMotionY = d.joint->yMotion();
+    d.jointMotionZ = d.joint->zMotion();
+  }
+  for (DetachableJoint& d : detachableJoints) {
+    if (!d.joint) continue;
+    for (auto set : {&engine::ConfigurableJoint::setAngularXMotion, &engine::ConfigurableJoint::setAngularYMotion,
+                     &engine::ConfigurableJoint::setAngularZMotion, &engine::ConfigurableJoint::setXMotion,
+                     &engine::ConfigurableJoint::setYMotion, &engine::ConfigurableJoint::setZMotion})
+      (d.joint.get()->*set)(engine::ConfigurableJointMotion::Locked);
+    d.joint->setBreakForce(static_cast<float>(d.strength));
+    d.joint->setBreakTorque(static_cast<float>(d.strength));
+  }
 }
 
 void C_CarController::applyLayers() {
@@ -250,7 +294,13 @@ void C_CarController::TakeOff(engine::Collider& launcher) {
 
   if (rigid) rigid->setConstraints(engine::RigidbodyConstraints::None);
   if (ui && ui->back) ui->back->gameObject().setActive(false);
-  // The follow camera widens its field of view itself once it sees the vehicle in the air.
+  if (CarFollowCam* cam = registry ? registry->carFollowCam.get() : nullptr) {
+    engine::Ref<CarFollowCam> ref(cam);
+    engine::Tween::to<float>([ref] { return ref ? ref->maxCamFov : kTakeOffFov; },
+                             [ref](float v) { if (ref) ref->maxCamFov = v; }, kTakeOffFov, kTakeOffFovTime)
+        .setDelay(kTakeOffFovDelay)
+        .setTarget(cam);
+  }
 
   if (UserPrefs* prefs = engine::GenericSingletonClass<UserPrefs>::Instance(); prefs && prefs->IsShopTutorialCompleted() && prefs->boostCount() > 0 && ui)
     ui->ShowPowerUps();
@@ -285,6 +335,57 @@ void C_CarController::TakeOff(engine::Collider& launcher) {
   launcher.setEnabled(false);  // once per run
   EventManager::OnJump.raise();
   // The launch boost for carType starts here once the boosts exist.
+}
+
+void C_CarController::onCollisionEnter(const engine::Collision& collision) {
+  if (collision.gameObject && collision.gameObject->tag() == "Interactable") {
+    if (auto* prop = collision.gameObject->getComponent<IVehicleInteractable>())
+      prop->Interact(rigid ? rigid->velocity() : engine::Vec3(0.f),
+                     collision.contacts.empty() ? transform().position() : collision.contacts.front().point);
+    return;
+  }
+  if (!collision.contacts.empty())
+    for (const auto& spark : contactParticles)
+      if (spark) {
+        spark->transform().setPosition(collision.contacts.front().point);
+        spark->emit(5);
+      }
+  if (rigid) {
+    engine::Vec3 v = rigid->velocity();
+    if (v.x >= 1.f || v.x <= -1.f) {
+      v.x = v.x >= 1.f ? 1.f : -1.f;
+      rigid->setVelocity(v);
+    }
+  }
+  if (!isControllable) isCrashed = true;
+  if (isCrashed) crash();
+}
+
+void C_CarController::crash() {
+  CarRefrences* refs = getComponent<CarRefrences>();
+  InputManagerCar* input = refs && refs->inputManagerCar ? refs->inputManagerCar.get() : getComponent<InputManagerCar>();
+  if (input) {
+    input->canTakeInput = false;
+    input->setEnabled(false);
+  }
+  engine::GameObject* wheel = nullptr;
+  if (refs && refs->steeringWheel) wheel = &refs->steeringWheel->gameObject();
+  else if (ReferenceManger* r = ReferenceManger::Instance; r && r->uiManager) wheel = r->uiManager->steeringWheel.get();
+  if (wheel) wheel->setActive(false);
+  for (Wheel& w : wheels)
+    if (w.wheelCollider) {
+      w.wheelCollider->forwardFriction.stiffness = kCrashedGrip;
+      w.wheelCollider->sidewaysFriction.stiffness = kCrashedGrip;
+    }
+  for (DetachableJoint& d : detachableJoints) {
+    if (!d.joint) continue;
+    d.joint->setAngularXMotion(d.jointMotionAngularX);
+    d.joint->setAngularYMotion(d.jointMotionAngularY);
+    d.joint->setAngularZMotion(d.jointMotionAngularZ);
+    d.joint->setXMotion(d.jointMotionX);
+    d.joint->setYMotion(d.jointMotionY);
+    d.joint->setZMotion(d.jointMotionZ);
+  }
 }
 
 void C_CarController::onJump() {

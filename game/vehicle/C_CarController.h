@@ -8,9 +8,11 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Routine.h"
+#include "engine/physics/ConfigurableJoint.h"
 
 namespace engine {
 class Collider;
+struct Collision;
 class GameObject;
 class ParticleSystem;
 class Rigidbody;
@@ -37,6 +39,16 @@ class C_CarController : public engine::Behaviour {
     engine::Ref<engine::ParticleSystem> particles;  // this wheel's copy of wheelParticles
   };
 
+  // A joint holding a part that may break off: locked and given its break strength when the
+  // vehicle is created, its authored freedoms restored once the vehicle crashes.
+  struct DetachableJoint {
+    using Motion = engine::ConfigurableJointMotion;
+    engine::Ref<engine::ConfigurableJoint> joint;  // optional
+    Motion jointMotionAngularX = Motion::Free, jointMotionAngularY = Motion::Free, jointMotionAngularZ = Motion::Free;
+    Motion jointMotionX = Motion::Free, jointMotionY = Motion::Free, jointMotionZ = Motion::Free;
+    int strength = 25000;  // N and N·m: break force and break torque
+  };
+
   CarType carType = CarType::Car;
   bool canPurchase = false;  // the vehicle's unlock rule read here (bought vehicles get the top thrust)
   engine::Ref<engine::Rigidbody> rigid;  // own body, taken when created
@@ -48,6 +60,7 @@ class C_CarController : public engine::Behaviour {
   engine::Ref<engine::GameObject> fullBoostTrail;
   engine::Ref<engine::Transform> ropeCenter;
   std::vector<Wheel> wheels;
+  std::vector<DetachableJoint> detachableJoints;
   float carTorqueMultiplyer = 1.f;
   float motorTorque = 1000.f;  // N·m per unit of input (×10 at the wheel)
   float boostTorque = 1000.f;
@@ -63,6 +76,10 @@ class C_CarController : public engine::Behaviour {
 
   static constexpr float kSuspensionInAir = 0.15f;  // m of travel once airborne
   static constexpr float kRemovalDelay = 0.75f;     // s
+  static constexpr float kCrashedGrip = 0.5f;       // friction stiffness of every wheel once crashed
+  static constexpr float kTakeOffFov = 70.f;        // deg, the follow camera's ceiling in the air
+  static constexpr float kTakeOffFovDelay = 3.f;    // s after take-off
+  static constexpr float kTakeOffFovTime = 3.f;     // s
 
   // A boost of the given strength from the boost button.
   void UseBoostPowerUp(float value) { (void)value; }
@@ -74,6 +91,9 @@ class C_CarController : public engine::Behaviour {
   void TakeOff(engine::Collider& launcher);
 
   void onTriggerEnter(engine::Collider& other) override;
+  // Every solid contact: props take the hit themselves; anything else sparks, damps the sideways
+  // speed and, once the run is over, crashes the vehicle.
+  void onCollisionEnter(const engine::Collision& collision) override;
 
   static void describe(engine::Fields& f);
 
@@ -87,6 +107,8 @@ class C_CarController : public engine::Behaviour {
 
  private:
   void applyLayers();
+  void prepareJoints();
+  void crash();
   void lateSetup();
   void onJump();
   void placeWheelModel(Wheel& wheel);
@@ -98,6 +120,12 @@ ENGINE_ENUM_NAMES(game::C_CarController::CarType, {game::C_CarController::CarTyp
                   {game::C_CarController::CarType::Truck, "Truck"})
 
 namespace engine {
+// A breakable joint in data: {"joint": "Bumper", "strength": 25000}; the motions are the joint's own.
+template <>
+struct FieldCodec<game::C_CarController::DetachableJoint> {
+  static nlohmann::json write(const game::C_CarController::DetachableJoint& j);
+  static bool read(const nlohmann::json& v, game::C_CarController::DetachableJoint& out, FieldReadContext& ctx);
+};
 // A wheel in data: {"wheelCollider": "WheelColliders/FrontLeft", "wheelModel": "WheelModels/FrontLeft",
 // "canTorque": true, "canBrake": true}; members left out keep their defaults.
 template <>

@@ -7,6 +7,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/ui/SteeringWheel.h"
 #include "game/camera/CameraManager.h"
+#include "game/camera/CarFollowCam.h"
 #include "game/economy/CarUpgradeManager.h"
 #include "game/economy/DistanceCounter.h"
 #include "game/flow/ReferenceManger.h"
@@ -58,8 +59,9 @@ void CarRefrences::RefrenceDelay() {
         cam->follow = &transform();
         cam->lookAt = &transform();
       }
-  // The follow camera's target, the coin-reward track's particle and the stunt detector are wired
-  // here once those components have them.
+  if (registry->carFollowCam) registry->carFollowCam->player = &transform();
+  // The coin-reward track's particle and the stunt detector's vehicle are handed over here once
+  // those components take them.
   if (UiManager* ui = registry->uiManager.get(); ui && ui->steeringWheel)
     steeringWheel = ui->steeringWheel->getComponent<engine::SteeringWheel>();
   c_CarController = getComponent<C_CarController>();

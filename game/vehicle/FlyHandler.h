@@ -9,6 +9,8 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+#include "game/flow/GameTypes.h"
 
 namespace engine {
 class GameObject;
@@ -50,7 +52,37 @@ class FlyHandler : public engine::Behaviour {
   // Sheds the loose parts (at most once per 0.5 s).
   void DetachItems();
 
+  static constexpr float kShedInterval = 0.5f;  // s between two sheddings
+  static constexpr float kRestSpeed = 0.9f;     // m/s below which the vehicle has come to rest
+  static constexpr float kFinishPanelDelay = 5.f;  // s from the finish zone to the panel
+  static constexpr float kFlagWaterShift = 10.f;   // m toward −z for a flag planted in water
+
+  // The coins paid at take-off at this slingshot level.
+  static int jumpReward(int slingshotLevel) { return (slingshotLevel * 20 + 20) / 2; }
+
+  void onTriggerEnter(engine::Collider& other) override;
+  void onCollisionEnter(const engine::Collision& collision) override;
+
   static void describe(engine::Fields& f);
+
+ protected:
+  void onEnable() override;
+
+ private:
+  engine::Routine PerformFlipCrash();
+  engine::Routine CompleteRoutine();
+  engine::Routine SinkRoutine();
+  void CheckCollisionOnBreakables(const engine::Collision& collision);
+  void groundTrigger(engine::Collider& other);
+  void finishTrigger();
+  void firstGroundEffects();
+  void startCrashRoutines();
+  void showCrushedRoof();
+  void endControl();
+  void soundsOff();
+  void playSound(Audios audio, float volume);
+  float speed() const;
+  bool isWaterSurface(const engine::Collider& c) const;
 };
 
 }  // namespace game

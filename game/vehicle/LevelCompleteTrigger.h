@@ -15,6 +15,9 @@ class LevelCompleteTrigger : public engine::Behaviour {
  public:
   std::vector<engine::Ref<engine::ParticleSystem>> confetti;
 
+  // A vehicle entering the zone sets the confetti off and is braked to half its speed.
+  void onTriggerEnter(engine::Collider& other) override;
+
   static void describe(engine::Fields& f);
 };
 

@@ -3,6 +3,7 @@
 // carries it and gives it a 3 s thrust through "Jump" triggers.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 class AudioSource;
@@ -25,13 +26,25 @@ class PlaneController : public engine::Behaviour {
   float safeAngle = 15.f;  // deg
   engine::Ref<engine::Transform> groundCheck;
   float groundDistance = 2.f;
+  engine::LayerMaskBits groundMask = engine::Layers::DefaultRaycastLayers;
   engine::Ref<engine::ParticleSystem> boostEffect;
   engine::Ref<engine::AudioSource> boostSound, crashSound;
   bool isGrounded = false;
   bool isBoosting = false;
   bool canBoost = false;
 
+  static constexpr float kBoostTime = 3.f;  // s
+
+  void onTriggerEnter(engine::Collider& other) override;
+
   static void describe(engine::Fields& f);
+
+ protected:
+  void start() override;
+  void update() override;
+
+ private:
+  engine::Routine Boost();
 };
 
 }  // namespace game

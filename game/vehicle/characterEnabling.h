@@ -20,9 +20,15 @@ class characterEnabling : public engine::Behaviour {
   bool canEnableCharacter = false;
   engine::Ref<engine::GameObject> disableObject;
 
+  static constexpr float kBoosterDelay = 1.f;  // s after enabling
+
   void EnableBooster();
 
   static void describe(engine::Fields& f);
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
 };
 
 }  // namespace game
