@@ -29,6 +29,7 @@
 #include "game/vehicle/InputManagerCar.h"
 #include "game/vehicle/LevelCompleteTrigger.h"
 #include "game/vehicle/PlaneController.h"
+#include "game/vehicle/RunEndPanel.h"
 #include "game/vehicle/characterEnabling.h"
 #include "game/damage/Breakable.h"
 #include "engine/core/Layers.h"
@@ -82,6 +83,7 @@ void registerGameComponents() {
   ComponentRegistry::add<characterEnabling>();
   ComponentRegistry::add<LevelCompleteTrigger>();
   ComponentRegistry::add<PlaneController>();
+  ComponentRegistry::add<RunEndPanel>();
   ComponentRegistry::add<Breakable>();
   ComponentRegistry::add<BreakableTyres>();
   ComponentRegistry::add<DeAttachAbles>();

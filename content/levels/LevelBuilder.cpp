@@ -19,6 +19,7 @@
 #include "engine/render/Meshes.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Water.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/rope/Rope.h"
@@ -26,6 +27,7 @@
 #include "game/launch/DirectionPointer.h"
 #include "game/launch/Slingshot.h"
 #include "game/vehicle/C_Launcher.h"
+#include "game/vehicle/LevelCompleteTrigger.h"
 
 namespace content {
 
@@ -446,7 +448,45 @@ class Builder {
     render(*visual, finished(std::move(pad), "Level/FinishPad"), mat_.solid);
     if (!glow.positions.empty()) render(*child("FinishGlow", *zone), finished(std::move(glow), "Level/FinishGlow"), mat_.glow, false);
     child("CourseEnd", root_, {f.x, y, layout_.finishZ});
+    confetti(*zone, archX, archY);
     if (p_.neon) runwayLights();
+  }
+
+  // Two fountains of confetti from the arch's posts, set off by the vehicle entering the zone.
+  void confetti(GameObject& zone, float archX, float archY) {
+    auto* trigger = zone.addComponent<game::LevelCompleteTrigger>();
+    auto material = Material::create("Level/Confetti");
+    material->transparent = true;
+    material->unlit = true;
+    material->doubleSided = true;
+    material->texture = Texture::create("Level/ConfettiFlake", 1, 1, TextureFormat::RGBA8);  // square flakes
+    Gradient colours{{0.f, Color::hex(0xff3b6b)}, {0.25f, Color::hex(0xff3b6b)}, {0.25f, Color::hex(0xffd60a)},
+                     {0.5f, Color::hex(0xffd60a)}, {0.5f, Color::hex(0x32d74b)}, {0.75f, Color::hex(0x32d74b)},
+                     {0.75f, Color::hex(0x0a84ff)}, {1.f, Color::hex(0x0a84ff)}};
+    for (int side : {-1, 1}) {
+      GameObject* fx = child(side < 0 ? "ConfettiLeft" : "ConfettiRight", zone, {side * archX, archY + 0.5f, 0},
+                             {-70.f, 0, side * -15.f});
+      auto* ps = fx->addComponent<ParticleSystem>();
+      ps->setSharedMaterial(material);
+      ps->playOnAwake = false;
+      ps->looping = false;
+      ps->duration = 1.5f;
+      ps->rateOverTime = 30.f;
+      ps->bursts.push_back({0.f, 80, 1, 0.1f});
+      ps->startLifetime = {2.5f, 3.5f};
+      ps->startSpeed = {9.f, 14.f};
+      ps->startSize = {0.25f, 0.45f};
+      ps->startRotation = {0.f, 360.f};
+      ps->angularVelocity = {-360.f, 360.f};
+      ps->startColorGradient = colours;
+      ps->gravityModifier = 0.6f;
+      ps->drag = 0.7f;
+      ps->shapeAngle = 22.f;
+      ps->shapeRadius = 0.4f;
+      ps->simulationSpace = SimulationSpace::World;
+      ps->maxParticles = 200;
+      trigger->confetti.emplace_back(ps);
+    }
   }
 
   // Night levels: glowing strips either side of the course, from the lip to the finish.

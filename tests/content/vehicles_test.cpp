@@ -100,11 +100,12 @@ TEST_P(Vehicles, BuildsCleanlyWithTheObjectsOfTheRun) {
                          "Booster/boosterObject", "Booster/boosterParticles", "carRoofmeshDeformers", "Breakables",
                          "DeAttachAbles"};
   for (const char* path : named) EXPECT_NE(t.find(path), nullptr) << path;
-  for (const char* path : {"flag", "character", "Booster/boosterObject", "Booster/boosterParticles",
-                           "Effects/fullBoostTrail"})
+  for (const char* path : {"flag", "Booster/boosterObject", "Booster/boosterParticles", "Effects/fullBoostTrail"})
     if (Transform* x = t.find(path)) {
       EXPECT_FALSE(x->gameObject().activeSelf()) << path << " is shown only when used";
     }
+  // The rider takes his seat as soon as the vehicle is there.
+  if (Transform* rider = t.find("character")) EXPECT_TRUE(rider->gameObject().activeSelf());
 
   // Stage 1 is the stock look; the other seven wait for the upgrade track. No wing until fitted.
   for (int s = 1; s <= 8; ++s) {
