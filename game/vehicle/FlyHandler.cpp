@@ -16,6 +16,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -242,7 +243,29 @@ void FlyHandler::finishTrigger() {
   invoke([this] { LevelCompletePannel(); }, kFinishPanelDelay);
 }
 
-void FlyHandler::onCollisionEnter(const engine::Collision& collision) {
+void FlyHandler::fixedUpdate() {
+  // The wheels are rays, not solids: a vehicle that comes down on them touches the ground without a
+  // collision, and its run would never end. Their first touch of the ground is that contact.
+  if (!checkGround || !carRigidbody) return;
+  auto* car = getComponent<C_CarController>();
+  if (!car) return;
+  for (const C_CarController::Wheel& w : car->wheels) {
+    engine::WheelHit hit;
+    if (!w.wheelCollider || !w.wheelCollider->getGroundHit(hit) || !hit.collider || hit.collider->isTrigger()) continue;
+    if (hit.collider->gameObject().tag() != "Ground") continue;
+    engine::Collision touch;
+    touch.collider = hit.collider;
+    touch.gameObject = &hit.collider->gameObject();
+    touch.rigidbody = hit.collider->attachedRigidbody();
+    touch.contacts.push_back({hit.point, hit.normal, 0.f, nullptr, hit.collider});
+    solidContact(touch);
+    return;
+  }
+}
+
+void FlyHandler::onCollisionEnter(const engine::Collision& collision) { solidContact(collision); }
+
+void FlyHandler::solidContact(const engine::Collision& collision) {
   if (!collision.gameObject) return;
   const std::string& tag = collision.gameObject->tag();
   auto* car = getComponent<C_CarController>();

@@ -67,6 +67,7 @@ class FlyHandler : public engine::Behaviour {
 
  protected:
   void onEnable() override;
+  void fixedUpdate() override;
 
  private:
   engine::Routine PerformFlipCrash();
@@ -74,6 +75,7 @@ class FlyHandler : public engine::Behaviour {
   engine::Routine SinkRoutine();
   void CheckCollisionOnBreakables(const engine::Collision& collision);
   void groundTrigger(engine::Collider& other);
+  void solidContact(const engine::Collision& collision);
   void finishTrigger();
   void firstGroundEffects();
   void startCrashRoutines();
