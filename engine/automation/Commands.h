@@ -7,7 +7,7 @@
 namespace engine::automation {
 
 void addFrameCommands(CommandTable& table, AutomationHost& host);   // step, wait, waitUntil, scene, time
-void addObjectCommands(CommandTable& table, AutomationHost& host);  // find, get
+void addObjectCommands(CommandTable& table, AutomationHost& host);  // find, get, set
 void addInputCommands(CommandTable& table, AutomationHost& host);   // tap, pointer, drag, key
 void addStoreCommands(CommandTable& table);                         // prefs, setPref, deleteAllPrefs
 void addInfoCommands(CommandTable& table, AutomationHost& host);    // logs, screenshot

@@ -1,4 +1,4 @@
-// find, get: reading objects without advancing time.
+// find, get, set: reading and writing objects without advancing time.
 #include <algorithm>
 
 #include "engine/automation/Commands.h"
@@ -73,11 +73,34 @@ void get(Request& r, json& answer) {
   selectField(r, answer, std::move(fields), *className);
 }
 
+// Writes one authored field of a component through its field table, as data would; observed
+// fields (computed, read-only) are refused.
+void set(Request& r, json& answer) {
+  TargetRef target = readTarget(r, r.args(), true);
+  auto className = r.text("component", 256);
+  auto fieldName = r.text("field", 256);
+  if (!r.has("value")) r.fail("missing 'value'");
+  if (r.failed()) return;
+  GameObject* go = requireTarget(r, target);
+  if (!go) return;
+  Component* c = go->getComponentByName(*className);
+  if (!c) return r.fail(target.describe() + " has no component '" + *className + "'");
+  const FieldInfo* field = c->componentType().field(*fieldName);
+  if (!field) return r.fail("no field '" + *fieldName + "' on " + *className);
+  if (field->global() || !field->authored()) return r.fail("field '" + *fieldName + "' of " + *className + " is read-only");
+  FieldReadContext ctx;
+  ctx.component = c;
+  ctx.field = field->name;
+  if (!field->set(*c, r.args()["value"], ctx)) return r.fail(*fieldName + ": " + ctx.error);
+  answer["value"] = field->get(*c);
+}
+
 }  // namespace
 
 void addObjectCommands(CommandTable& table, AutomationHost& /*host*/) {
   table["find"] = find;
   table["get"] = get;
+  table["set"] = set;
 }
 
 }  // namespace engine::automation

@@ -153,7 +153,8 @@ TEST_F(ServerTest, NumbersTooLargeForAnyFieldNameTheFieldAndTheRange) {
 TEST_F(ServerTest, AMissingObjectAnswersTheSameToEveryCommand) {
   for (const char* line : {R"({"cmd":"find","name":"Ghost"})", R"({"cmd":"tap","name":"Ghost"})",
                            R"({"cmd":"drag","from":"Ghost","by":[5,0]})", R"({"cmd":"tree","name":"Ghost"})",
-                           R"({"cmd":"get","name":"Ghost","component":"Transform"})"}) {
+                           R"({"cmd":"get","name":"Ghost","component":"Transform"})",
+                           R"({"cmd":"set","name":"Ghost","component":"Transform","field":"localPosition","value":[0,0,0]})"}) {
     EXPECT_EQ(send(line), (json{{"ok", false}, {"error", "no object 'Ghost'"}, {"found", false}})) << line;
   }
   EXPECT_EQ(send(R"({"cmd":"find","path":"A/Ghost"})")["error"], "no path 'A/Ghost'");
@@ -245,6 +246,24 @@ TEST_F(ServerTest, GetByClassNeedsOneInstanceOrStatics) {
   GameObject::create("T1")->addComponent<Tally>();
   GameObject::create("T2")->addComponent<Tally>();
   EXPECT_EQ(send(R"({"cmd":"get","component":"Tally"})")["value"], (json{{"made", 2}}));
+}
+
+TEST_F(ServerTest, SetWritesAnAuthoredFieldAsDataWouldAndRefusesTheRest) {
+  GameObject* go = GameObject::create("P");
+  auto* probe = go->addComponent<Probe>();
+  EXPECT_EQ(send(R"({"cmd":"set","name":"P","component":"Probe","field":"value","value":12})")["value"], 12);
+  EXPECT_EQ(probe->value, 12);
+  EXPECT_EQ(send(R"({"cmd":"set","name":"P","component":"Transform","field":"localPosition","value":[1,2,3]})")["value"],
+            (json{1, 2, 3}));
+  EXPECT_EQ(go->transform().localPosition(), Vec3(1, 2, 3));
+
+  EXPECT_THAT(error(R"({"cmd":"set","name":"P","component":"Probe","field":"value","value":"many"})"), HasSubstr("value:"));
+  EXPECT_EQ(probe->value, 12) << "a refused value leaves the field";
+  EXPECT_THAT(error(R"({"cmd":"set","name":"P","component":"Transform","field":"position","value":[0,0,0]})"),
+              HasSubstr("read-only"));
+  EXPECT_THAT(error(R"({"cmd":"set","name":"P","component":"Probe","field":"nothing","value":1})"), HasSubstr("no field 'nothing'"));
+  EXPECT_THAT(error(R"({"cmd":"set","name":"P","component":"Rope","field":"value","value":1})"), HasSubstr("no component 'Rope'"));
+  EXPECT_THAT(error(R"({"cmd":"set","name":"P","component":"Probe","field":"value"})"), HasSubstr("missing 'value'"));
 }
 
 TEST_F(ServerTest, AnswersStaySerialisableWithInvalidUtf8InGameText) {
