@@ -93,6 +93,11 @@ void FlyHandler::describe(engine::Fields& f) {
   f.field("notflying", &FlyHandler::notflying);
 }
 
+void FlyHandler::awake() {
+  // Contacts reach the handler before take-off too; they need the body for the crash's loudness.
+  if (!carRigidbody) carRigidbody = getComponent<engine::Rigidbody>();
+}
+
 void FlyHandler::onEnable() {
   deAttachAbles.clear();
   _breakables.clear();
@@ -280,8 +285,9 @@ void FlyHandler::solidContact(const engine::Collision& collision) {
     if (ReferenceManger::runState == RunState::Flying) ReferenceManger::SetRunState(RunState::Down);
     if (CarFollowCam* cam = followCam()) cam->StartLerpDistance(-19.f, 0.5f);
     if (!hitByGround) {
-      startCrashRoutines();
+      // Doubled before the flip's impulses land, so that they add to the doubled speed.
       carRigidbody->setVelocity(carRigidbody->velocity() * 2.f);
+      startCrashRoutines();
       showCrushedRoof();
     }
     playSound(Audios::CarCrash, speed() / kCrashVolumeSpeed);

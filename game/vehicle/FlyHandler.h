@@ -66,6 +66,7 @@ class FlyHandler : public engine::Behaviour {
   static void describe(engine::Fields& f);
 
  protected:
+  void awake() override;
   void onEnable() override;
   void fixedUpdate() override;
 

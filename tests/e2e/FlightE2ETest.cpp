@@ -94,6 +94,8 @@ TEST_F(Flight, TakeOffPaysTheJumpRewardOnceForTheSlingshotLevelAndHandsOverTheFl
 
 TEST_F(Flight, AGroundLandingCrashesOnceShedsPlantsTheFlagAndOpensOnePanelThatRetries) {
   takeOff();
+  // The crash throws the vehicle a long way; with the finish zone shut the flight ends on the ground.
+  set("FinishZone", "BoxCollider", "enabled", false);
   ASSERT_TRUE(waitFor([&] { return runState() == "Down"; }, 15.0)) << "no landing";
   ok({{"cmd", "step"}, {"frames", 2}});
   EXPECT_EQ(fly("isFlipDone"), true);
@@ -106,9 +108,10 @@ TEST_F(Flight, AGroundLandingCrashesOnceShedsPlantsTheFlagAndOpensOnePanelThatRe
     if (std::find(part["components"].begin(), part["components"].end(), "DeAttachAbles") != part["components"].end())
       EXPECT_EQ(get("DeAttachAbles", "enabled", part["name"]), true) << part["name"];
 
-  ASSERT_TRUE(waitFor([&] { return !panels().empty(); }, 30.0)) << "no panel";
-  const bool finished = fly("isLevelCompleted") == true;
-  EXPECT_EQ(panels(), std::vector<std::string>{finished ? "RateUsPanel" : "FlightComplete"});
+  ASSERT_TRUE(waitFor([&] { return count("flight sound: FlagPopUp") > 0; }, 30.0)) << "no flag";
+  EXPECT_TRUE(panels().empty()) << "the flag comes first";
+  ASSERT_TRUE(waitFor([&] { return !panels().empty(); }, 2.0)) << "no panel";
+  EXPECT_EQ(panels(), std::vector<std::string>{"FlightComplete"});
   EXPECT_EQ(runState(), "Ended");
   json flag = ok({{"cmd", "find"}, {"name", "flag"}});
   EXPECT_EQ(flag["path"], "flag") << "planted in the scene";

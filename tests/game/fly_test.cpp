@@ -195,6 +195,8 @@ TEST_F(FlyTest, TakeOffPaysTheJumpRewardOnceAndHandsTheFlightToTheHandler) {
 
 TEST_F(FlyTest, AGroundLandingCrashesFlipsOnceShedsPlantsTheFlagAndOpensOnePanel) {
   armLevel(2);
+  // The crash throws the vehicle a long way; without the finish zone the flight ends on the ground.
+  engine::SceneManager::get().findWithTag("LevelComplete")->setActive(false);
   const int loose = addLooseParts();
   launch({0, 4.f, 12.f});  // short of the finish
   ASSERT_EQ(static_cast<int>(fly().deAttachAbles.size()), loose);
@@ -219,8 +221,7 @@ TEST_F(FlyTest, AGroundLandingCrashesFlipsOnceShedsPlantsTheFlagAndOpensOnePanel
   EXPECT_EQ(log.count(Level::Info, "flight sound: WaterSplash"), 0);
 
   ASSERT_TRUE(until([&] { return allPanels() > 0; }, 30.f)) << "no panel";
-  // The crash throws the vehicle far along the course, sometimes through the finish zone.
-  EXPECT_EQ(panels(fly().isLevelCompleted ? "RateUsPanel" : "FlightComplete"), 1);
+  EXPECT_EQ(panels("FlightComplete"), 1);
   EXPECT_EQ(ReferenceManger::runState, RunState::Ended);
   GameObject& flag = *fly().flag;
   EXPECT_TRUE(flag.activeSelf());
@@ -475,6 +476,81 @@ TEST_F(FlyTest, ASecondSheddingWithinHalfASecondDoesNothingAndInactivePartsStay)
   f.DetachItems();
   EXPECT_TRUE(f.deAttachAbles.empty());
   EXPECT_TRUE(hidden.getComponent<DeAttachAbles>()->enabled());
+}
+
+// A breakable part that records its break.
+class CountingPart : public Breakable {
+  ENGINE_COMPONENT(CountingPart)
+ public:
+  int detached = 0;
+  void Detach() override { ++detached; }
+};
+
+TEST_F(FlyTest, TheFirstSolidGroundContactThrowsTheVehicleWithAllFlipImpulsesAtOnce) {
+  engine::SceneManager::get().loadScene(1);
+  frames(2);
+  // A bare body in the air with the flight handler, past its take-off.
+  GameObject* carObject = GameObject::create("Bare");
+  carObject->transform().setPosition({0, 60.f, 0});
+  auto* rb = carObject->addComponent<engine::Rigidbody>();
+  rb->setMass(1000.f);
+  rb->setUseGravity(false);
+  carObject->addComponent<engine::BoxCollider>();
+  auto* f = carObject->addComponent<FlyHandler>();
+  ASSERT_TRUE(f->checkGround);
+  engine::Collision hit;
+  hit.gameObject = GameObject::create("Floor");
+  hit.gameObject->setTag("Ground");
+  f->onCollisionEnter(hit);
+  EXPECT_FALSE(f->checkGround);
+  EXPECT_TRUE(f->isFlipDone);
+  EXPECT_TRUE(f->isCompletionRoutineCalled);
+  EXPECT_FLOAT_EQ(rb->mass(), 1750.f);
+  frames(2);
+  // 15 passes of 1500 N·s along world z on 1750 kg.
+  EXPECT_NEAR(rb->velocity().z, 15.f * 1500.f / 1750.f, 0.05f);
+  EXPECT_GT(rb->angularVelocity().x, 1.f);
+
+  // A second ground contact neither flips nor throws again.
+  rb->setVelocity(Vec3(0.f));
+  rb->setAngularVelocity(Vec3(0.f));
+  f->checkGround = true;
+  f->onCollisionEnter(hit);
+  frames(2);
+  EXPECT_NEAR(rb->velocity().z, 0.f, 1e-3f);
+}
+
+TEST_F(FlyTest, OnlyAHitOnAPartsOwnColliderAfterTakeOffBreaksIt) {
+  engine::SceneManager::get().loadScene(1);
+  frames(2);
+  GameObject& carObject = vehicle();
+  GameObject* bumper = GameObject::create("Bumper", &carObject.transform());
+  auto* mesh = bumper->addComponent<engine::MeshCollider>();
+  auto* part = bumper->addComponent<CountingPart>();
+  part->_collider = mesh;
+  part->hitsRequired = 1;
+  FlyHandler& f = fly();
+  f._breakables = {part};
+  engine::Collision hit;
+  hit.gameObject = GameObject::create("Rock");
+  hit.gameObject->setTag("Interactable");
+  hit.contacts.push_back({Vec3(0), Vec3(0, 1, 0), 0.f, mesh, nullptr});
+  f.onCollisionEnter(hit);
+  EXPECT_EQ(part->detached, 0) << "before take-off";
+
+  f.notflying = true;
+  engine::Collision elsewhere = hit;
+  elsewhere.contacts[0].thisCollider = carObject.getComponent<engine::BoxCollider>();
+  f.onCollisionEnter(elsewhere);
+  EXPECT_EQ(part->detached, 0) << "the hull's contact";
+
+  f.onCollisionEnter(hit);
+  EXPECT_EQ(part->detached, 1);
+  EXPECT_EQ(part->car(), &body());
+  EXPECT_TRUE(part->canDetach());
+  EXPECT_TRUE(f._breakables.empty());
+  f.onCollisionEnter(hit);
+  EXPECT_EQ(part->detached, 1) << "broken once";
 }
 
 TEST_F(FlyTest, TheRiderSitsInAndTheBoosterShowsForAnOwnedBoosterLevel) {
