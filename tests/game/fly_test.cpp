@@ -32,6 +32,7 @@
 #include "game/vehicle/FlyHandler.h"
 #include "game/vehicle/InputManagerCar.h"
 #include "game/vehicle/LevelCompleteTrigger.h"
+#include "game/vehicle/PlaneController.h"
 #include "game/vehicle/characterEnabling.h"
 
 namespace game {
@@ -567,6 +568,43 @@ TEST_F(FlyTest, TheRiderSitsInAndTheBoosterShowsForAnOwnedBoosterLevel) {
     c.setEnabled(false);
     EXPECT_FALSE(c.character->activeSelf());
   }
+}
+
+TEST_F(FlyTest, TheLandingCheckerStopsAGroundedBodyAndAJumpTriggerThrustsItForThreeSeconds) {
+  engine::SceneManager::get().loadScene(1);
+  frames(2);
+  GameObject* plane = GameObject::create("Plane");
+  plane->transform().setPosition({300.f, 80.f, 300.f});  // far above everything
+  auto* rb = plane->addComponent<engine::Rigidbody>();
+  rb->setUseGravity(false);
+  plane->addComponent<engine::SphereCollider>();
+  plane->setLayer(engine::Layers::nameToLayer("PlayerVehicle"));
+  auto* pc = plane->addComponent<PlaneController>();
+  pc->groundMask = 1u << 0;  // the ground is on Default, the plane is not
+  frames(1);
+  EXPECT_EQ(pc->rb.get(), rb);
+
+  GameObject* ring = GameObject::create("Ring");
+  ring->setTag("Jump");
+  auto* trigger = ring->addComponent<engine::BoxCollider>();
+  trigger->setIsTrigger(true);
+  pc->onTriggerEnter(*trigger);
+  EXPECT_TRUE(pc->isBoosting && pc->canBoost);
+  pc->onTriggerEnter(*trigger);  // no second boost on top
+  seconds(1.f);
+  EXPECT_NEAR(rb->velocity().z, pc->thrustForce * 1.f, 0.5f);
+  seconds(2.1f);
+  EXPECT_FALSE(pc->isBoosting || pc->canBoost);
+  EXPECT_NEAR(rb->velocity().z, pc->thrustForce * 3.f, 0.6f);
+
+  // Over solid ground it is stopped.
+  GameObject* floor = GameObject::create("Floor");
+  floor->transform().setPosition(plane->transform().position() + Vec3(0, -1.f, 0));
+  floor->addComponent<engine::BoxCollider>()->setSize({50.f, 0.2f, 50.f});
+  rb->setIsKinematic(true);
+  frames(2);
+  EXPECT_TRUE(pc->isGrounded);
+  EXPECT_FLOAT_EQ(glm::length(rb->velocity()), 0.f);
 }
 
 }  // namespace
