@@ -313,9 +313,9 @@ void FlyHandler::solidContact(const engine::Collision& collision) {
     hitByGround = hitByWater = true;
     endControl();
     if (ReferenceManger::runState == RunState::Flying) ReferenceManger::SetRunState(RunState::Down);
-    // Entering the water body past its surface is a landing too: without this the run would never
-    // reach its panel, as every later contact takes this one for the first.
-    startCrashRoutines();
+    // Entering the water body past its surface is a landing too: without the completion routine the
+    // run would never reach its panel, as every later contact takes this one for the first.
+    startRoutine(CompleteRoutine());
   }
 
   if (tag == "LevelComplete" && !isLevelCompleted) {

@@ -278,6 +278,29 @@ TEST_F(FlyTest, AWaterLandingSplashesWithoutACrashSinksAndPlantsTheFlagOnTheWate
   EXPECT_EQ(allPanels(), 1);
 }
 
+TEST_F(FlyTest, ASolidWaterBodyHitFirstStillEndsTheRunWithoutAFlip) {
+  armLevel();
+  launch();
+  body().setUseGravity(false);
+  vehicle().transform().setPosition({0, 80.f, 0});  // clear of everything
+  body().setVelocity(Vec3(0.f));
+  LogWatch log;
+  engine::Collision hit;
+  hit.gameObject = GameObject::create("Lake");
+  hit.gameObject->setTag("Water");
+  fly().onCollisionEnter(hit);
+  EXPECT_TRUE(fly().hitByWater && fly().hitByGround);
+  EXPECT_TRUE(car().isCrashed);
+  EXPECT_TRUE(body().useGravity());
+  EXPECT_EQ(log.count(Level::Info, "flight sound: WaterSplash"), 1);
+  fly().onCollisionEnter(hit);
+  EXPECT_EQ(log.count(Level::Info, "flight sound: WaterSplash"), 1) << "once";
+  body().setUseGravity(false);
+  ASSERT_TRUE(until([&] { return allPanels() > 0; }, 5.f));
+  EXPECT_FALSE(fly().isFlipDone);
+  EXPECT_EQ(log.count(Level::Info, "flight sound: CarCrash"), 0);
+}
+
 TEST_F(FlyTest, TheFinishZoneCompletesTheLevelAndOpensThePanelFiveSecondsLater) {
   struct Case {
     bool rated;
