@@ -137,6 +137,22 @@ bool hit(Breakable& part, Rigidbody* vehicle) {
   return false;
 }
 
+// Hands every contact on a part's own collider to the part, as the flight handler does in the air.
+class CrashProbe : public engine::Behaviour {
+  ENGINE_COMPONENT(CrashProbe)
+ public:
+  std::vector<engine::Ref<Breakable>> parts;
+  void onCollisionEnter(const engine::Collision& collision) override {
+    for (const engine::ContactPoint& contact : collision.contacts) {
+      for (std::size_t i = parts.size(); i-- > 0;) {
+        Breakable* p = parts[i].get();
+        if (!p || !p->gameObject().activeInHierarchy() || contact.thisCollider != p->collider()) continue;
+        if (hit(*p, getComponent<Rigidbody>())) parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+  }
+};
+
 TEST_F(DamageTest, APartBreaksOnItsNthHitAndHitsWithinTheDelayCountOnce) {
   struct Case {
     int hitsRequired;
@@ -233,6 +249,33 @@ TEST_F(DamageTest, ReleasedPartsAndTyresCarryTheVehiclesSpeedAndNoneAtRest) {
     EXPECT_FLOAT_EQ(bumper.getComponent<Rigidbody>()->mass(), 1.f);
     EXPECT_FLOAT_EQ(flying->getComponent<Rigidbody>()->mass(), 5.f);
   }
+}
+
+TEST_F(DamageTest, ARollingCrashAtSpeedThrowsTheBumperAndTyresClearOfTheVehicle) {
+  C_CarController& c = loadVehicle();
+  Rigidbody& body = bodyOf(c);
+  auto* probe = c.gameObject().addComponent<CrashProbe>();
+  for (Breakable* b : c.getComponentsInChildren<Breakable>(true)) probe->parts.emplace_back(b);
+  EventManager::OnJump.raise();
+  seconds(0.5f);
+  // Nose down and rolled onto its left side: the wheels find no ground below them and hang at full
+  // travel, so the tyres themselves strike it.
+  c.transform().setPositionAndRotation(Vec3(0, 3, 0), engine::quatFromEuler(Vec3(25, 0, 80)));
+  body.setVelocity(Vec3(0, -12, 18));
+  body.setAngularVelocity(Vec3(0));
+  auto& bumper = part<Breakable>(c, "Breakables/FrontBumper");
+  auto tyres = c.getComponentsInChildren<BreakableTyres>(true);
+  seconds(1.f);
+  EXPECT_TRUE(bumper.isBroken);
+  EXPECT_EQ(bumper.transform().parent(), nullptr);
+  EXPECT_GT(glm::length(bumper.transform().position() - c.transform().position()), 1.5f) << "clear of the vehicle";
+  int thrown = 0;
+  for (BreakableTyres* t : tyres) thrown += t->isBroken;
+  EXPECT_GE(thrown, 2) << "the tyres of the side it lands on";
+  int flying = 0;
+  for (auto& root : engine::SceneManager::get().activeScene().roots())
+    if (root->name() == "Tyre" && root->activeInHierarchy()) ++flying;
+  EXPECT_EQ(flying, thrown);
 }
 
 TEST_F(DamageTest, ATyreTurnsSolidAfterTakeOffAndFliesOffOnlyAboveItsSpeed) {
