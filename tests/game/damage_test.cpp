@@ -16,8 +16,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/runtime/EngineComponents.h"
-#include "game/GameComponents.h"
 #include "game/damage/Breakable.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/EventManager.h"
@@ -56,12 +54,10 @@ class DamageTest : public test::FreshStore {
   void SetUp() override {
     FreshStore::SetUp();
     world = std::make_unique<engine::PhysicsWorld>(&engine);
-    engine::registerEngineComponents();
-    registerGameComponents();
+    content::registerContentData();
+    ASSERT_TRUE(C_Settings::Get());
     EventManager::clearAll();
     engine::Time::setTimeScale(1.f);
-    ASSERT_TRUE(C_Settings::registerFromFile(content::dataPath("settings/C_Settings.json")));
-    ASSERT_GT(engine::SceneData::registerTemplates(content::dataPath("templates")), 0);
     engine::SceneManager& scenes = engine::SceneManager::get();
     scenes.addScene("Empty", [](engine::Scene&) {});
     scenes.addScene("Level", [this](engine::Scene&) { engine::SceneData::loadSceneText(level, "Level.json"); });
