@@ -90,10 +90,11 @@ void registerGameComponents() {
   ComponentRegistry::add<ChildComponentsCollector>();
   ComponentRegistry::add<C_Obstable>();
   ComponentRegistry::add<C_Fragments>();
-  // The project layers the vehicle template puts its objects on (C_Settings).
+  // The project layers the vehicle template puts its objects on (C_Settings), and loose fragments.
   engine::Layers::setName(8, "PlayerVehicle");
   engine::Layers::setName(9, "WheelCollider");
   engine::Layers::setName(10, "Obstacle");
+  engine::Layers::setName(11, "Fragment");
 }
 
 void startGameServices(const std::filesystem::path& dataDirectory) {

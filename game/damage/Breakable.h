@@ -9,6 +9,9 @@
 #include "engine/core/Math.h"
 
 namespace engine {
+class CapsuleCollider;
+struct Collision;
+class ConfigurableJoint;
 class GameObject;
 class MeshCollider;
 class ParticleSystem;
@@ -59,6 +62,8 @@ class BreakableTyres : public Breakable {
   engine::Ref<engine::GameObject> wheelRef;  // the tyre shown on the running wheel
   float crashMagnitudeThreshold = 0.f;       // vehicle speed (m/s) from which a hit throws the tyre off
 
+  static constexpr float kSolidDelay = 0.3f;  // s after OnJump until the tyre collides
+
   void Detach() override;
 
   static void describe(engine::Fields& f);
@@ -66,6 +71,9 @@ class BreakableTyres : public Breakable {
  protected:
   void onEnable() override;
   void onDisable() override;
+
+ private:
+  void onJump();
 };
 
 // Disabled until the flight handler hands it the vehicle's motion and enables it.
@@ -75,18 +83,29 @@ class DeAttachAbles : public engine::Behaviour {
   engine::Vec3 velocity{0, 0, 0};
   engine::Vec3 angularVelocity{0, 0, 0};
 
+  static constexpr float kReleaseDelay = 0.1f;  // s after enabling
+
   static void describe(engine::Fields& f);
 
  protected:
   void onEnable() override;
+
+ private:
+  void release();
+  bool released_ = false;
 };
 
+// Prepares a jointed body (the rider as a ragdoll) and keeps it hidden until something shows it.
 class ChildComponentsCollector : public engine::Behaviour {
   ENGINE_COMPONENT(ChildComponentsCollector)
  public:
-  std::vector<engine::Ref<engine::Component>> rigidbodies, characterJoints, capsuleColliders;
+  std::vector<engine::Ref<engine::Rigidbody>> rigidbodies;
+  // Character joints: ball joints held in place, twisting and swinging within limits.
+  std::vector<engine::Ref<engine::ConfigurableJoint>> characterJoints;
+  std::vector<engine::Ref<engine::CapsuleCollider>> capsuleColliders;
 
-  // Authoring step: takes or adds a body, joint and capsule on every descendant.
+  // Authoring step: takes or adds a body, joint and capsule on every descendant, depth-first. A new
+  // joint hangs on the nearest body above it.
   void CollectComponents();
 
   static void describe(engine::Fields& f);
@@ -102,6 +121,10 @@ class C_Obstable : public engine::Behaviour {
   bool isSleeping = false;
 
   static void describe(engine::Fields& f);
+
+ protected:
+  void awake() override;
+  void start() override;
 };
 
 // A loose fragment of a breakable scene object: kinematic and asleep until something hits it.
@@ -110,7 +133,13 @@ class C_Fragments : public engine::Behaviour {
  public:
   engine::Ref<engine::Rigidbody> rigid;
 
+  static constexpr float kMinWakeSpeed = 0.05f;  // m/s of relative speed that frees the fragment
+
   static void describe(engine::Fields& f);
+  void onCollisionEnter(const engine::Collision& collision) override;
+
+ protected:
+  void awake() override;
 };
 
 }  // namespace game
