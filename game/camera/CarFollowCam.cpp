@@ -56,7 +56,26 @@ void CarFollowCam::onEnable() {
     cam->follow = back->follow;
     cam->lookAt = back->lookAt;
   }
+  followTarget_ = cam->follow;
+  lookAtTarget_ = cam->lookAt;
   originalFov = cam->fieldOfView;
+}
+
+void CarFollowCam::holdWhileAiming(engine::VirtualCamera& cam) {
+  // The drag reads the pointer through this view: a view that followed the pulled vehicle would
+  // move the pointer's point on the ground and pull the vehicle further on its own. So while the
+  // slingshot is aimed the view holds on the vehicle's rest point, and follows from the release.
+  const RunState state = ReferenceManger::runState;
+  const bool aiming = state == RunState::Armed || state == RunState::Dragging || state == RunState::Returning;
+  const ReferenceManger* registry = ReferenceManger::Instance;
+  engine::Transform* rest = registry ? registry->carSpawnPoint.get() : nullptr;
+  if (aiming && rest) {
+    cam.follow = rest;
+    cam.lookAt = rest;
+  } else if (cam.follow == rest && followTarget_) {
+    cam.follow = followTarget_;
+    if (!isRotating) cam.lookAt = lookAtTarget_;
+  }
 }
 
 void CarFollowCam::start() {
@@ -84,8 +103,10 @@ engine::VirtualCamera* CarFollowCam::followComponent(const char* what) {
 
 void CarFollowCam::lateUpdate() {
   engine::VirtualCamera* cam = virtualCamera.get();
+  if (!cam) return;
+  holdWhileAiming(*cam);
   C_GameManager* gm = C_GameManager::Instance();
-  if (!cam || !gm) return;
+  if (!gm) return;
   const C_CarController* vehicle = gm->playerVehicle.get();
   const float speed = vehicle ? vehicle->speed : 0.f;
   const float target = std::clamp(originalFov * (1.f + speed / kFovSpeedScale), 1.f, std::max(maxCamFov, 1.f));

@@ -68,7 +68,9 @@ class CarFollowCam : public engine::Behaviour {
   engine::Routine shake(float duration, float magnitude);
   engine::Routine swing(float angle, float outTime, float backTime);
   void orbitAroundTarget(float rate);
+  void holdWhileAiming(engine::VirtualCamera& cam);
 
+  engine::Ref<engine::Transform> followTarget_, lookAtTarget_;  // taken from the aiming view
   bool orbitErrorLogged_ = false;
 };
 

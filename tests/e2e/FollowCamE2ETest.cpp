@@ -1,6 +1,6 @@
-// The follow camera through the real game: it takes over the aiming view's targets when the
-// slingshot is armed, and its field of view widens with the vehicle's speed on the run without
-// ever passing maxCamFov.
+// The follow camera through the real game: it holds still while the slingshot is aimed, follows
+// the vehicle from the release, and its field of view widens with the vehicle's speed on the run
+// without ever passing maxCamFov.
 #include <gmock/gmock.h>
 
 #include "GameFixture.h"
@@ -18,7 +18,7 @@ class FollowCam : public GameTest {
   float fov() { return get("cameraMain", "VirtualCamera", "fieldOfView").get<float>(); }
 };
 
-TEST_F(FollowCam, TakesOverAtTheSlingshotAndWidensWithSpeedUpToMaxCamFov) {
+TEST_F(FollowCam, HoldsWhileAimingThenFollowsAndWidensWithSpeedUpToMaxCamFov) {
   launch();
   ok({{"cmd", "setPref"}, {"key", "Tutorial"}, {"int", 1}});
   ok({{"cmd", "waitUntil"}, {"name", "tapToStart"}, {"timeout", 10}});
@@ -29,8 +29,10 @@ TEST_F(FollowCam, TakesOverAtTheSlingshotAndWidensWithSpeedUpToMaxCamFov) {
 
   const std::string vehicle = ok({{"cmd", "get"}, {"component", "ReferenceManger"}, {"field", "type"}})["value"];
   const std::string vehiclePath = ok({{"cmd", "find"}, {"name", vehicle}})["path"];
-  EXPECT_EQ(get("cameraMain", "VirtualCamera", "follow"), vehiclePath);
-  EXPECT_EQ(get("cameraMain", "VirtualCamera", "lookAt"), vehiclePath);
+  const std::string restPath = ok({{"cmd", "find"}, {"name", "carSpawnPoint"}})["path"];
+  // While aiming the view holds on the rest point, so the pointer's point on the ground stays put.
+  EXPECT_EQ(get("cameraMain", "VirtualCamera", "follow"), restPath);
+  EXPECT_EQ(get("cameraMain", "VirtualCamera", "lookAt"), restPath);
   EXPECT_EQ(get("cameraMain", "CarFollowCam", "player"), vehiclePath);
   const float original = get("cameraMain", "CarFollowCam", "originalFov").get<float>();
   EXPECT_GT(original, 1.f);
@@ -39,6 +41,10 @@ TEST_F(FollowCam, TakesOverAtTheSlingshotAndWidensWithSpeedUpToMaxCamFov) {
   json at = ok({{"cmd", "find"}, {"name", vehicle}})["screen"];
   ASSERT_TRUE(at.is_array());
   ok({{"cmd", "drag"}, {"from", {{"screen", at}}}, {"by", {0, 430}}, {"seconds", 0.8}});
+  ok({{"cmd", "step"}, {"frames", 2}});
+  EXPECT_EQ(runState(), "Released");
+  EXPECT_EQ(get("cameraMain", "VirtualCamera", "follow"), vehiclePath) << "the aiming view's targets from the release";
+  EXPECT_EQ(get("cameraMain", "VirtualCamera", "lookAt"), vehiclePath);
 
   float widest = 0.f, fastest = 0.f;
   for (int i = 0; i < 80; ++i) {

@@ -116,6 +116,20 @@ TEST_F(FollowCamLevelTest, TakesOverFromTheAimingViewAndWidensWithSpeedUpToMaxCa
   EXPECT_EQ(f.rotationSpeed, 15);
   EXPECT_GT(f.originalFov, 1.f);
 
+  // Aiming: the view holds on the rest point (the drag reads the pointer through it); from the
+  // release it follows the vehicle again.
+  for (RunState aiming : {RunState::Armed, RunState::Dragging, RunState::Returning}) {
+    ReferenceManger::SetRunState(aiming);
+    frames(1);
+    EXPECT_EQ(vcam().follow.get(), ReferenceManger::Instance->carSpawnPoint.get());
+    EXPECT_EQ(vcam().lookAt.get(), ReferenceManger::Instance->carSpawnPoint.get());
+  }
+  ReferenceManger::SetRunState(RunState::Released);
+  frames(1);
+  EXPECT_EQ(vcam().follow.get(), &car().transform());
+  EXPECT_EQ(vcam().lookAt.get(), &car().transform());
+  ReferenceManger::SetRunState(RunState::Menu);
+
   // At rest on the slingshot: the field of view stays at the authored one.
   frames(60);
   EXPECT_NEAR(car().speed, 0.f, 1.f);
