@@ -130,6 +130,7 @@ struct Result {
   float launchSpeed = 0, rampTime = 0, lipSpeed = 0, airTime = 0, apex = 0, distance = 0, lateral = 0;
   float stopZ = 0;  // distance to the launcher where a vehicle that never took off came to rest
   int scrapes = 0;  // body contacts with the deck on the way down
+  float jolt = 0;   // m/s, the most speed lost in one frame on the way down: a knock, not a graze
   Touch touch = Touch::None;
   bool finish = false;
 };
@@ -211,8 +212,12 @@ class Harness {
     // Down the ramp to the lip.
     const C_Launcher_Pos lip = launcherOf();
     float t = 0.f;
+    float before = glm::length(body.velocity());
     while (!jumped && t < kRampTimeout) {
       frames(1);
+      const float now = glm::length(body.velocity());
+      r.jolt = std::max(r.jolt, before - now);
+      before = now;
       if (std::getenv("RUN_TRACE") && true) { Vec3 p = car.transform().position(), v = body.velocity(), e = car.transform().eulerAngles(); std::fprintf(stderr, "ramp t=%.2f p=(%.1f %.2f %.1f) v=(%.1f %.1f %.1f) e=(%.0f %.0f %.0f) rpm=%.0f\n", t, p.x, p.y, p.z, v.x, v.y, v.z, e.x, e.y, e.z, car.wheels[0].wheelCollider->rpm()); }
       t += kFrame;
     }
@@ -356,10 +361,10 @@ int main(int argc, char** argv) {
   int runs = 0, finishes = 0;
   {
     Harness harness(data);
-    if (csv) std::printf("vehicle,level,pull,aim,policy,launch,ramp_s,scrapes,lip,air_s,apex,distance,lateral,touch,finish\n");
+    if (csv) std::printf("vehicle,level,pull,aim,policy,launch,ramp_s,scrapes,jolt,lip,air_s,apex,distance,lateral,touch,finish\n");
     else
-      std::printf("| vehicle | lvl | pull | aim | steer | launch m/s | ramp s | scrapes | lip m/s | air s | apex m | dist m | off m | touch | finish |\n"
-                  "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      std::printf("| vehicle | lvl | pull | aim | steer | launch m/s | ramp s | scrapes | jolt m/s | lip m/s | air s | apex m | dist m | off m | touch | finish |\n"
+                  "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (int level : levels)
       for (const std::string& vehicle : vehicles)
         for (float pull : floats(pulls))
@@ -370,12 +375,12 @@ int main(int argc, char** argv) {
               finishes += r.finish;
               const char* what = !r.armed ? "not armed" : !r.released ? "no release" : !r.tookOff ? "stalled" : touchName(r.touch);
               if (csv)
-                std::printf("%s,%d,%.2f,%.2f,%s,%.2f,%.2f,%d,%.2f,%.2f,%.2f,%.1f,%.1f,%s,%d\n", vehicle.c_str(), level, pull,
-                            aim, policy.c_str(), r.launchSpeed, r.rampTime, r.scrapes, r.lipSpeed, r.airTime, r.apex,
+                std::printf("%s,%d,%.2f,%.2f,%s,%.2f,%.2f,%d,%.2f,%.2f,%.2f,%.2f,%.1f,%.1f,%s,%d\n", vehicle.c_str(), level, pull,
+                            aim, policy.c_str(), r.launchSpeed, r.rampTime, r.scrapes, r.jolt, r.lipSpeed, r.airTime, r.apex,
                             r.tookOff ? r.distance : r.stopZ, r.lateral, what, r.finish);
               else
-                std::printf("| %s | %d | %.2f | %.1f | %s | %.1f | %.2f | %d | %.1f | %.2f | %.1f | %.1f | %.1f | %s | %s |\n",
-                            vehicle.c_str(), level, pull, aim, policy.c_str(), r.launchSpeed, r.rampTime, r.scrapes, r.lipSpeed,
+                std::printf("| %s | %d | %.2f | %.1f | %s | %.1f | %.2f | %d | %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %s | %s |\n",
+                            vehicle.c_str(), level, pull, aim, policy.c_str(), r.launchSpeed, r.rampTime, r.scrapes, r.jolt, r.lipSpeed,
                             r.airTime, r.apex, r.tookOff ? r.distance : r.stopZ, r.lateral, what, r.finish ? "yes" : "no");
               std::fflush(stdout);
             }
