@@ -8,6 +8,7 @@
 //   run_harness                         every vehicle on every level, full pull, good steering
 //   run_harness --levels 1 --pulls 1,0.8,0.6 --aims -1.6,0,1.6 --policies none,good,late,wiggle
 //   run_harness --csv                   one line per run
+//   run_harness --trace ...             poses and contacts frame by frame, on standard error
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -51,13 +52,13 @@ constexpr float kRampTimeout = 12.f;   // s from the release to the take-off
 constexpr float kFlightTimeout = 20.f; // s from the take-off to the first touch
 constexpr float kSettleTime = 8.f;     // s after the first touch to watch for the finish zone
 
-enum class Touch { None, Ground, Water, Finish, Prop };
-const char* touchName(Touch t) {
+enum class Landing { None, Ground, Water, Finish, Prop };
+const char* touchName(Landing t) {
   switch (t) {
-    case Touch::Ground: return "ground";
-    case Touch::Water: return "water";
-    case Touch::Finish: return "finish";
-    case Touch::Prop: return "prop";
+    case Landing::Ground: return "ground";
+    case Landing::Water: return "water";
+    case Landing::Finish: return "finish";
+    case Landing::Prop: return "prop";
     default: return "-";
   }
 }
@@ -66,48 +67,53 @@ const char* touchName(Touch t) {
 class RunProbe : public Behaviour {
   ENGINE_COMPONENT(RunProbe)
  public:
-  Touch first = Touch::None;  // the first ground, water or prop touch after the take-off
+  Landing first = Landing::None;  // the first ground, water or prop touch after the take-off
   bool finish = false;        // the finish zone entered after the take-off
   bool finishInAir = false;   // ... before the first touch
   bool wheelsFirst = false;   // the first touch was the wheels' (a clean landing)
   Vec3 firstAt{0.f};
   bool armed = false;  // set at take-off; the ramp and the slingshot do not count
   int scrapes = 0;     // solid contacts with the deck before the take-off: the body, not the wheels
+  static inline bool trace = false;  // every frame's pose and every contact on standard error
 
   void onTriggerEnter(Collider& other) override {
     if (other.gameObject().tag() == "LevelComplete") {
-      if (armed && !finish && first == Touch::None) finishInAir = true;
+      if (armed && !finish && first == Landing::None) finishInAir = true;
       finish = finish || armed;
     } else if (other.gameObject().tag() == "Ground") {
-      note(other.gameObject().layer() == Layers::Water ? Touch::Water : Touch::Ground);
+      note(other.gameObject().layer() == Layers::Water ? Landing::Water : Landing::Ground);
     }
   }
   // A landing on the wheels makes no contact of the body's colliders: the wheels' ground counts too.
   void fixedUpdate() override {
-    if (!armed || first != Touch::None) return;
+    if (!armed || first != Landing::None) return;
     for (WheelCollider* w : getComponentsInChildren<WheelCollider>()) {
       WheelHit hit;
       if (w->getGroundHit(hit) && hit.collider && hit.collider->gameObject().tag() == "Ground") {
         wheelsFirst = true;
-        note(hit.collider->gameObject().layer() == Layers::Water ? Touch::Water : Touch::Ground);
+        note(hit.collider->gameObject().layer() == Layers::Water ? Landing::Water : Landing::Ground);
         return;
       }
     }
   }
   void onCollisionEnter(const Collision& c) override {
     if (!c.gameObject) return;
-    if (std::getenv("RUN_TRACE")) std::fprintf(stderr, "hit %s tag %s rv=(%.1f %.1f %.1f) at z=%.1f\n", c.gameObject->name().c_str(), c.gameObject->tag().c_str(), c.relativeVelocity.x, c.relativeVelocity.y, c.relativeVelocity.z, transform().position().z);
-    if (std::getenv("RUN_TRACE")) for (const auto& k : c.contacts) std::fprintf(stderr, "  point (%.2f %.2f %.2f) normal (%.2f %.2f %.2f) mine %s\n", k.point.x, k.point.y, k.point.z, k.normal.x, k.normal.y, k.normal.z, k.thisCollider ? k.thisCollider->gameObject().name().c_str() : "?");
+    if (trace)
+      for (const ContactPoint& k : c.contacts)
+        std::fprintf(stderr, "  touches %s (%s) with %s at (%.2f %.2f %.2f), normal (%.2f %.2f %.2f)\n",
+                     c.gameObject->name().c_str(), c.gameObject->tag().c_str(),
+                     k.thisCollider ? k.thisCollider->gameObject().name().c_str() : "?", k.point.x, k.point.y,
+                     k.point.z, k.normal.x, k.normal.y, k.normal.z);
     const std::string& tag = c.gameObject->tag();
     if (tag == "Ramp" && !armed) ++scrapes;
-    if (tag == "Ground") note(Touch::Ground);
-    else if (tag == "Water") note(Touch::Water);
-    else if (tag == "Interactable") note(Touch::Prop);
+    if (tag == "Ground") note(Landing::Ground);
+    else if (tag == "Water") note(Landing::Water);
+    else if (tag == "Interactable") note(Landing::Prop);
   }
 
  private:
-  void note(Touch t) {
-    if (!armed || first != Touch::None) return;
+  void note(Landing t) {
+    if (!armed || first != Landing::None) return;
     first = t;
     firstAt = transform().position();
   }
@@ -131,7 +137,8 @@ struct Result {
   float stopZ = 0;  // distance to the launcher where a vehicle that never took off came to rest
   int scrapes = 0;  // body contacts with the deck on the way down
   float jolt = 0;   // m/s, the most speed lost in one frame on the way down: a knock, not a graze
-  Touch touch = Touch::None;
+  Landing touch = Landing::None;
+  bool onWheels = false;  // the first touch was the wheels' alone: no contact of the body's colliders
   bool finish = false;
 };
 
@@ -210,7 +217,7 @@ class Harness {
     r.launchSpeed = glm::length(body.velocity());
 
     // Down the ramp to the lip.
-    const C_Launcher_Pos lip = launcherOf();
+    const LipPos lip = launcherOf();
     float t = 0.f;
     float before = glm::length(body.velocity());
     while (!jumped && t < kRampTimeout) {
@@ -218,7 +225,7 @@ class Harness {
       const float now = glm::length(body.velocity());
       r.jolt = std::max(r.jolt, before - now);
       before = now;
-      if (std::getenv("RUN_TRACE") && true) { Vec3 p = car.transform().position(), v = body.velocity(), e = car.transform().eulerAngles(); std::fprintf(stderr, "ramp t=%.2f p=(%.1f %.2f %.1f) v=(%.1f %.1f %.1f) e=(%.0f %.0f %.0f) rpm=%.0f\n", t, p.x, p.y, p.z, v.x, v.y, v.z, e.x, e.y, e.z, car.wheels[0].wheelCollider->rpm()); }
+      if (RunProbe::trace) traceState("ramp", t, car);
       t += kFrame;
     }
     r.rampTime = t;
@@ -238,18 +245,19 @@ class Harness {
     std::string held;
     t = 0.f;
     float apex = takeOff.y;
-    while (probe->first == Touch::None && t < kFlightTimeout) {
+    while (probe->first == Landing::None && t < kFlightTimeout) {
       steer(policy, t, car, zoneX, held);
       frames(1);
       t += kFrame;
       apex = std::max(apex, car.transform().position().y);
-      if (std::getenv("RUN_TRACE") && static_cast<int>(t / kFrame) % 6 == 0) { Vec3 p = car.transform().position(), v = body.velocity(), e = car.transform().eulerAngles(); std::fprintf(stderr, "t=%.2f p=(%.1f %.2f %.1f) v=(%.1f %.1f %.1f) e=(%.0f %.0f %.0f) kin=%d\n", t, p.x, p.y, p.z, v.x, v.y, v.z, e.x, e.y, e.z, body.isKinematic()); }
+      if (RunProbe::trace) traceState("air", t, car);
     }
     press("", held);
     r.airTime = t;
     r.apex = apex - lip.y;
-    r.touch = probe->finishInAir ? Touch::Finish : probe->first;
-    const Vec3 at = probe->first == Touch::None ? car.transform().position() : probe->firstAt;
+    r.touch = probe->finishInAir ? Landing::Finish : probe->first;
+    r.onWheels = !probe->finishInAir && probe->wheelsFirst;
+    const Vec3 at = probe->first == Landing::None ? car.transform().position() : probe->firstAt;
     r.distance = at.z - lip.z;
     r.lateral = at.x - zoneX;
     // Tumbling on after the touch may still carry it into the finish zone.
@@ -259,12 +267,17 @@ class Harness {
   }
 
  private:
-  struct C_Launcher_Pos {
+  struct LipPos {
     float y = 0, z = 0;
   };
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine_.frame(kFrame);
+  }
+  static void traceState(const char* phase, float t, game::C_CarController& car) {
+    const Vec3 p = car.transform().position(), v = car.rigid->velocity(), e = car.transform().eulerAngles();
+    std::fprintf(stderr, "%s %.2f s: at (%.1f %.2f %.1f) m, (%.1f %.1f %.1f) m/s, angles (%.0f %.0f %.0f)\n", phase, t,
+                 p.x, p.y, p.z, v.x, v.y, v.z, e.x, e.y, e.z);
   }
   void seconds(float s) { frames(static_cast<int>(std::lround(s / kFrame))); }
 
@@ -275,7 +288,7 @@ class Harness {
     return {p.x, p.y};
   }
 
-  C_Launcher_Pos launcherOf() {
+  LipPos launcherOf() {
     auto* launcher = SceneManager::get().findObjectOfType<game::C_Launcher>(true);
     if (!launcher) return {};
     Vec3 p = launcher->transform().position();
@@ -345,6 +358,7 @@ int main(int argc, char** argv) {
   app.add_option("--aims", aims, "sideways pointer travel at the release, m");
   app.add_option("--policies", policies, "steering: none, good, late, wiggle")->delimiter(',');
   app.add_flag("--csv", csv, "one comma-separated line per run");
+  app.add_flag("--trace", RunProbe::trace, "every frame's pose and every contact of the vehicle on standard error");
   CLI11_PARSE(app, argc, argv);
   if (vehicles.empty())
     for (int i = 0; i < 10; ++i) vehicles.push_back(game::nameOf(static_cast<game::CarType>(i)));
@@ -358,7 +372,7 @@ int main(int argc, char** argv) {
 
   std::filesystem::path data = std::filesystem::temp_directory_path() / ("sling-run-" + std::to_string(getpid()));
   std::filesystem::create_directories(data);
-  int runs = 0, finishes = 0;
+  int runs = 0, finishes = 0, inAir = 0;
   {
     Harness harness(data);
     if (csv) std::printf("vehicle,level,pull,aim,policy,launch,ramp_s,scrapes,jolt,lip,air_s,apex,distance,lateral,touch,finish\n");
@@ -373,19 +387,21 @@ int main(int argc, char** argv) {
               Result r = harness.run({vehicle, level, pull, aim, policy});
               ++runs;
               finishes += r.finish;
-              const char* what = !r.armed ? "not armed" : !r.released ? "no release" : !r.tookOff ? "stalled" : touchName(r.touch);
+              inAir += r.touch == Landing::Finish;
+              std::string what = !r.armed ? "not armed" : !r.released ? "no release" : !r.tookOff ? "stalled" : touchName(r.touch);
+              if (r.onWheels) what += " (wheels)";
               if (csv)
                 std::printf("%s,%d,%.2f,%.2f,%s,%.2f,%.2f,%d,%.2f,%.2f,%.2f,%.2f,%.1f,%.1f,%s,%d\n", vehicle.c_str(), level, pull,
                             aim, policy.c_str(), r.launchSpeed, r.rampTime, r.scrapes, r.jolt, r.lipSpeed, r.airTime, r.apex,
-                            r.tookOff ? r.distance : r.stopZ, r.lateral, what, r.finish);
+                            r.tookOff ? r.distance : r.stopZ, r.lateral, what.c_str(), r.finish);
               else
                 std::printf("| %s | %d | %.2f | %.1f | %s | %.1f | %.2f | %d | %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %s | %s |\n",
                             vehicle.c_str(), level, pull, aim, policy.c_str(), r.launchSpeed, r.rampTime, r.scrapes, r.jolt, r.lipSpeed,
-                            r.airTime, r.apex, r.tookOff ? r.distance : r.stopZ, r.lateral, what, r.finish ? "yes" : "no");
+                            r.airTime, r.apex, r.tookOff ? r.distance : r.stopZ, r.lateral, what.c_str(), r.finish ? "yes" : "no");
               std::fflush(stdout);
             }
   }
   std::filesystem::remove_all(data);
-  std::printf("%s%d of %d runs entered the finish zone\n", csv ? "# " : "\n", finishes, runs);
+  std::printf("%s%d of %d runs entered the finish zone, %d of them in the air\n", csv ? "# " : "\n", finishes, runs, inAir);
   return 0;
 }
