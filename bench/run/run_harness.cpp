@@ -32,7 +32,6 @@
 #include "engine/physics/All.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Camera.h"
-#include "engine/runtime/EngineComponents.h"
 #include "game/GameComponents.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/EventManager.h"
@@ -146,12 +145,10 @@ class Harness {
  public:
   explicit Harness(const std::filesystem::path& data) {
     log::logger().set_level(spdlog::level::err);
-    registerEngineComponents();
     ComponentRegistry::add<RunProbe>();
     PlayerPrefs::open(data / "prefs.db");
-    // As the game starts: its components, services, process managers and content (scenes at their
-    // build indices, templates, settings, sounds).
-    game::registerGameComponents();
+    // As the game starts: its services, process managers and content (the component classes,
+    // sounds, templates, settings, and the scenes at their build indices).
     game::startGameServices(data);
     game::startProcessManagers();
     content::registerContent();
