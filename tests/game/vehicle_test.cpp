@@ -205,8 +205,12 @@ TEST_F(VehicleTest, TheVehicleRollsDownTheRampOnItsWheelsAndTakesOffOnceAtTheLau
   // The suspension shortens half a second after the jump, over a quarter second.
   float before = c.wheels[0].wheelCollider->suspensionDistance;
   EXPECT_GT(before, C_CarController::kSuspensionInAir);
+  EXPECT_FLOAT_EQ(c.motorInput, 1.f) << "the throttle holds through the lip";
   seconds(0.9f);
   for (const auto& w : c.wheels) EXPECT_FLOAT_EQ(w.wheelCollider->suspensionDistance, C_CarController::kSuspensionInAir);
+  // Clear of the lip the throttle is off: a landing on the wheels brakes instead of driving on.
+  EXPECT_FLOAT_EQ(c.motorInput, 0.f);
+  for (const auto& w : c.wheels) EXPECT_FLOAT_EQ(w.wheelCollider->brakeTorque, c.brakeTorque);
   seconds(2.f);
   EXPECT_EQ(jumps, 1);
 }
