@@ -41,6 +41,7 @@
 #include "game/launch/DragAndLaunch3D.h"
 #include "game/vehicle/C_CarController.h"
 #include "game/vehicle/C_Launcher.h"
+#include "game/vehicle/InputManagerCar.h"
 
 using namespace engine;
 
@@ -312,8 +313,10 @@ class Harness {
     if (policy == Policy::Wiggle) {
       key = static_cast<int>(t / 0.6f) % 2 ? "Left" : "Right";
     } else if ((policy == Policy::Good && t >= 0.3f) || (policy == Policy::Late && t >= 1.2f)) {
+      // The drift moves the vehicle itself (not its velocity) at the wheel's value times its speed.
       const float x = car.transform().position().x;
-      const float drift = car.rigid ? car.rigid->velocity().x : 0.f;
+      const auto* input = car.getComponent<game::InputManagerCar>();
+      const float drift = input ? input->inputH * input->sideMoveSpeedJoystick * 1.2f : 0.f;
       const float error = zoneX - (x + drift * 0.3f);
       if (error > 0.5f) key = "Right";
       else if (error < -0.5f) key = "Left";
@@ -327,32 +330,19 @@ class Harness {
   std::optional<ScopedCameraRig> rig_;
 };
 
-std::vector<float> floats(const std::string& list) {
-  std::vector<float> out;
-  std::size_t at = 0;
-  while (at <= list.size()) {
-    std::size_t comma = list.find(',', at);
-    std::string item = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-    if (!item.empty()) out.push_back(std::stof(item));
-    if (comma == std::string::npos) break;
-    at = comma + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Headless runs of the level scenes: launch, ramp and flight per vehicle and level"};
   std::vector<std::string> vehicles;
   std::vector<int> levels;
-  std::string pulls = "1", aims = "0";
+  std::vector<float> pulls{1.f}, aims{0.f};
   std::vector<std::string> policies{"good"};
   bool csv = false;
   app.add_option("--vehicles", vehicles, "vehicle templates (default: all ten)")->delimiter(',');
   app.add_option("--levels", levels, "level numbers (default: all)")->delimiter(',');
-  app.add_option("--pulls", pulls, "pull fractions of the backward limit, 1 = full (past the limit)");
-  app.add_option("--aims", aims, "sideways pointer travel at the release, m");
+  app.add_option("--pulls", pulls, "pull fractions of the backward limit, 1 = full (past the limit)")->delimiter(',');
+  app.add_option("--aims", aims, "sideways pointer travel at the release, m")->delimiter(',');
   app.add_option("--policies", policies, "steering: none, good, late, wiggle")->delimiter(',');
   app.add_flag("--csv", csv, "one comma-separated line per run");
   app.add_flag("--trace", RunProbe::trace, "every frame's pose and every contact of the vehicle on standard error");
@@ -378,8 +368,8 @@ int main(int argc, char** argv) {
                   "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (int level : levels)
       for (const std::string& vehicle : vehicles)
-        for (float pull : floats(pulls))
-          for (float aim : floats(aims))
+        for (float pull : pulls)
+          for (float aim : aims)
             for (const std::string& policy : policies) {
               Result r = harness.run({vehicle, level, pull, aim, policy});
               ++runs;
