@@ -2,6 +2,7 @@
 
 #include "engine/core/Fields.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -46,9 +47,15 @@ struct TriangleArrays {
              static_cast<int>(vertices.size() / 3), vertices.data(), 3 * static_cast<int>(sizeof(float))) {}
 };
 
+// With the shared edges of its triangles recorded, so that a body sliding across the mesh meets
+// one smooth surface: without them a convex shape crossing from one triangle to the next can hit
+// the next one's edge head on and stop dead (PhysicsWorld's contact callback smooths the normals).
 struct OwningTriangleMeshShape : private TriangleArrays, public btBvhTriangleMeshShape {
+  btTriangleInfoMap edges;
   OwningTriangleMeshShape(std::vector<float> v, std::vector<int> i)
-      : TriangleArrays(std::move(v), std::move(i)), btBvhTriangleMeshShape(&mesh, true, true) {}
+      : TriangleArrays(std::move(v), std::move(i)), btBvhTriangleMeshShape(&mesh, true, true) {
+    btGenerateInternalEdgeInfo(this, &edges);
+  }
 };
 
 MeshCollider::MeshResolver& meshResolver() {

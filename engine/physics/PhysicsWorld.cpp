@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <algorithm>
@@ -45,8 +46,15 @@ const Collider* colliderOfWrapper(const btCollisionObjectWrapper* w, int index) 
 }
 
 // Surface materials: the average of both sides.
-bool contactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                  const btCollisionObjectWrapper* w1, int, int i1) {
+bool contactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int p0, int i0,
+                  const btCollisionObjectWrapper* w1, int p1, int i1) {
+  // A contact with a triangle of a mesh takes the mesh's smooth normal across its inner edges
+  // (the shape records them, MeshCollider.cpp); meshes may be wound either way.
+  constexpr int kEitherSide = BT_TRIANGLE_CONVEX_DOUBLE_SIDED | BT_TRIANGLE_CONCAVE_DOUBLE_SIDED;
+  if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, w1, w0, p1, i1, kEitherSide);
+  else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, w0, w1, p0, i0, kEitherSide);
   const Collider* c0 = colliderOfWrapper(w0, i0);
   const Collider* c1 = colliderOfWrapper(w1, i1);
   PhysicMaterial m0 = c0 ? c0->material() : PhysicMaterial{}, m1 = c1 ? c1->material() : PhysicMaterial{};

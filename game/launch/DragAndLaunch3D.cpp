@@ -84,17 +84,6 @@ void DragAndLaunch3D::describe(engine::Fields& f) {
   f.field("isAudioPlayed", &DragAndLaunch3D::isAudioPlayed);
 }
 
-void DragAndLaunch3D::awake() {
-  // The band takes hold of the vehicle once it has settled on the slingshot.
-  invoke(
-      [this] {
-        Slingshot* s = slingshot();
-        engine::Transform* attach = transform().find("ropeCenter");
-        if (s && attach) s->HoldVehicle(*attach);
-      },
-      kBandHoldDelay);
-}
-
 void DragAndLaunch3D::onEnable() {
   ReferenceManger* r = registry();
   if (r) {

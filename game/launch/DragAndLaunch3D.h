@@ -20,7 +20,6 @@ class DragAndLaunch3D : public engine::Behaviour {
  public:
   static constexpr float kReturnTime = 0.5f;      // s, a failed release slides back
   static constexpr float kRetireDelay = 0.35f;    // s from the release to the slingshot's retirement
-  static constexpr float kBandHoldDelay = 0.45f;  // s from the vehicle's start to the band's hold
   static constexpr float kWatchdogDelay = 3.f;    // s from the release to the first stall check
   static constexpr float kWatchdogPeriod = 0.25f; // s between stall checks
   static constexpr float kStallSpeed = 1.f;       // m/s
@@ -49,7 +48,6 @@ class DragAndLaunch3D : public engine::Behaviour {
   static void describe(engine::Fields& f);
 
  protected:
-  void awake() override;
   void onEnable() override;
   void start() override;
   void update() override;

@@ -48,16 +48,6 @@ void Slingshot::start() {
     if (spark) spark->looping = true;
 }
 
-void Slingshot::HoldVehicle(engine::Transform& attachPoint) {
-  if (!center) {
-    engine::log::error("Slingshot: no band centre to hold the vehicle with");
-    return;
-  }
-  center->setParent(&attachPoint, false);
-  center->setLocalPosition(engine::Vec3(0.f));
-  if (obiSolver) obiSolver->substeps = kBandSubsteps;
-}
-
 void Slingshot::ReleaseVehicle() {
   if (!center) return;
   if (resetCenter) center->setParent(resetCenter.get(), true);

@@ -1,6 +1,6 @@
 #pragma once
 // The ramp's slingshot rig: the band between the winch posts, held through its centre by the play
-// vehicle; disabled until armed, retired shortly after the release.
+// vehicle (CarRefrences attaches it); disabled until armed, retired shortly after the release.
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -31,8 +31,6 @@ class Slingshot : public engine::Behaviour {
   engine::Ref<engine::Transform> target;               // aim target ahead of the rig
   engine::Ref<DirectionPointer> directionPointer;      // the rig's aiming arrow, handed to the drag
 
-  // Parents the band's centre under the vehicle's attachment point, so the drag stretches the band.
-  void HoldVehicle(engine::Transform& attachPoint);
   // Hands the band back to its rest point (1 s tween).
   void ReleaseVehicle();
   void ShowSparks(bool shown);

@@ -390,6 +390,9 @@ void C_CarController::crash() {
 
 void C_CarController::onJump() {
   invoke([this] {
+    // The throttle is for the ramp: clear of the lip the wheels brake, so a landing on them pulls
+    // up instead of driving on across the level.
+    motorInput = 0.f;
     for (Wheel& w : wheels) {
       if (!w.wheelCollider) continue;
       engine::Ref<engine::WheelCollider> wc = w.wheelCollider;

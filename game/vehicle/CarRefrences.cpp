@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/rope/RopeSolver.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/ui/SteeringWheel.h"
 #include "game/camera/CameraManager.h"
@@ -13,6 +14,7 @@
 #include "game/flow/ReferenceManger.h"
 #include "game/flow/UiManager.h"
 #include "game/launch/DragAndLaunch3D.h"
+#include "game/launch/Slingshot.h"
 #include "game/vehicle/C_CarController.h"
 #include "game/vehicle/FlyHandler.h"
 #include "game/vehicle/InputManagerCar.h"
@@ -68,7 +70,22 @@ void CarRefrences::RefrenceDelay() {
 }
 
 void CarRefrences::RopeInVoke() {
-  // The band's centre is the slingshot's; it is parented under roperCenter by the launch rig.
+  // The one place the band takes hold of the vehicle: its centre rides on roperCenter until the
+  // slingshot retires, with enough solver substeps to keep it taut behind a moving vehicle.
+  ReferenceManger* registry = ReferenceManger::Instance;
+  Slingshot* sling = registry ? registry->slingshot.get() : nullptr;
+  if (!sling) return;  // a scene without a slingshot (a showcase) has no band to hold
+  if (!sling->center) {
+    engine::log::error("CarRefrences: the slingshot has no band centre to hold {} with", gameObject().name());
+    return;
+  }
+  if (!roperCenter) {
+    engine::log::error("CarRefrences: {} has no roperCenter; the band does not hold it", gameObject().name());
+    return;
+  }
+  sling->center->setParent(roperCenter.get(), false);
+  sling->center->setLocalPosition(engine::Vec3(0.f));
+  if (sling->obiSolver) sling->obiSolver->substeps = Slingshot::kBandSubsteps;
 }
 
 }  // namespace game

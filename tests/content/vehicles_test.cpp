@@ -17,6 +17,7 @@
 #include "engine/runtime/EngineComponents.h"
 #include "game/GameComponents.h"
 #include "game/flow/GameTypes.h"
+#include "game/vehicle/C_CarController.h"
 #include "game/vehicle/C_Settings.h"
 
 using namespace engine;
@@ -65,6 +66,14 @@ struct Vehicles : ::testing::TestWithParam<std::string> {
   void steps(int n) {
     for (int i = 0; i < n; ++i) engine.frame(0.02f);
   }
+  // Freed as the slingshot's release frees it, but parked: no throttle, so every wheel brakes.
+  static void releaseParked(GameObject& car) {
+    auto* body = car.getComponent<Rigidbody>();
+    body->setIsKinematic(false);
+    body->setVelocity(Vec3(0.f));
+    body->setAngularVelocity(Vec3(0.f));
+    car.getComponent<game::C_CarController>()->motorInput = 0.f;
+  }
 };
 
 template <typename T>
@@ -89,8 +98,12 @@ TEST_P(Vehicles, BuildsCleanlyWithTheObjectsOfTheRun) {
     EXPECT_FALSE(c->enabled()) << cls << " waits for the slingshot and the take-off";
   }
   auto* body = car->getComponent<Rigidbody>();
-  EXPECT_GE(body->mass(), 800.f);
+  // Light for their suspensions, which must carry them through the ramp's curves at speed.
+  EXPECT_GE(body->mass(), 300.f);
   EXPECT_LE(body->mass(), 4000.f);
+  // Held where it is created (the slingshot) until a release, with the throttle open for the ramp.
+  EXPECT_TRUE(body->isKinematic());
+  EXPECT_FLOAT_EQ(car->getComponent<game::C_CarController>()->motorInput, 1.f);
   ASSERT_NE(t.find("COM"), nullptr);
   EXPECT_EQ(body->centerOfMass(), t.find("COM")->localPosition());
 
@@ -160,10 +173,11 @@ TEST_P(Vehicles, SettlesOnItsWheelsUprightOnFlatGround) {
   std::vector<std::string> faults;
   GameObject* car = build(faults, Vec3(0, 0.5f, 0));
   ASSERT_NE(car, nullptr);
+  releaseParked(*car);
   auto* body = car->getComponent<Rigidbody>();
   steps(150);  // 3 s
 
-  // Parked as the controller leaves it without throttle: every wheel braked (the template sets it too).
+  // Parked as the controller leaves it without throttle: every wheel braked.
   // Rest: every wheel on the ground, the root on the ground plane (the wheels' rest pose), level.
   Vec3 rest = car->transform().position();
   for (WheelCollider* w : inChildren<WheelCollider>(*car)) EXPECT_TRUE(w->isGrounded()) << w->gameObject().name();
@@ -190,6 +204,8 @@ TEST_P(Vehicles, DroppedAskewLandsOnItsWheels) {
   GameObject* car = build(faults, Vec3(0, 1.2f, 0));
   ASSERT_NE(car, nullptr);
   car->transform().setRotation(Quat(glm::radians(Vec3(6.f, 20.f, 12.f))));  // nose up, turned, rolled
+  steps(1);
+  releaseParked(*car);
   steps(200);  // 4 s
   EXPECT_GT(car->transform().up().y, 0.999f);
   EXPECT_NEAR(car->transform().position().y, 0.f, 0.04f);

@@ -1,6 +1,7 @@
 // The slingshot in the real level 1 scene: a pointer drag on the vehicle through the main camera,
 // the release speed, a failed release sliding back, the first-release tutorial mark, the band held
 // by the vehicle, the retirement of the rig and the stall watchdog.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@
 #include "game/launch/RopePatch.h"
 #include "game/launch/Slingshot.h"
 #include "game/vehicle/C_CarController.h"
+#include "game/vehicle/CarRefrences.h"
+#include "game/vehicle/FlyHandler.h"
 
 namespace game {
 namespace {
@@ -135,10 +138,13 @@ class LaunchTest : public test::FreshStore {
 TEST_F(LaunchTest, AFullPullLaunchesAtTheSlingshotsStrengthAndRetiresTheRig) {
   armLevel();
   const Vec3 rest = drag().originalPosition;
-  EXPECT_FLOAT_EQ(drag().dragLimitX, 2.5f);  // the registry's
+  EXPECT_FLOAT_EQ(drag().dragLimitX, 1.6f);  // the registry's
   EXPECT_FLOAT_EQ(drag().dragLimitZ, 5.f);
   EXPECT_NEAR(glm::length(rest - slingshot().transform().position()), 0.05f, 0.1f);
 
+  // Held on the slingshot: kinematic until the release, however its wheels are driven.
+  EXPECT_TRUE(body().isKinematic());
+  EXPECT_LT(glm::length(vehicle().transform().position() - rest), 1e-3f);
   // The band holds the vehicle at its rope attachment point.
   EXPECT_EQ(slingshot().center->parent(), vehicle().transform().find("ropeCenter"));
   EXPECT_EQ(slingshot().obiSolver->substeps, Slingshot::kBandSubsteps);
@@ -177,6 +183,7 @@ TEST_F(LaunchTest, AFullPullLaunchesAtTheSlingshotsStrengthAndRetiresTheRig) {
   EXPECT_NEAR(glm::length(body().velocity()), 15.f, 0.3f);  // 10 × 1.5 × 1 × 1
   EXPECT_GT(body().velocity().z, 14.5f);
   EXPECT_EQ(body().constraints(), -31);
+  EXPECT_FALSE(body().isKinematic());
   EXPECT_FALSE(slingshot().directionPointer->gameObject().activeSelf());
   EXPECT_EQ(PlayerPrefs::getInt("Tutorial", 0), 1);
 
@@ -194,6 +201,56 @@ TEST_F(LaunchTest, AFullPullLaunchesAtTheSlingshotsStrengthAndRetiresTheRig) {
   engine::Input::queuePointer(engine::PointerAction::Down, screenOf(vehicle().transform().position()));
   frames(1);
   EXPECT_FALSE(drag().isDragging);
+}
+
+TEST_F(LaunchTest, TheBandTakesHoldThroughTheReferenceHolderAlone) {
+  // 0.45 s after the vehicle is enabled its reference holder parents the band's centre under
+  // roperCenter; nothing else does, so a holder without roperCenter leaves the band at rest.
+  for (bool attachPoint : {true, false}) {
+    SCOPED_TRACE(attachPoint ? "with roperCenter" : "without roperCenter");
+    engine::SceneManager::get().loadScene(1);
+    frames(2);
+    CarRefrences& refs = *vehicle().getComponent<CarRefrences>();
+    if (!attachPoint) refs.roperCenter = nullptr;
+    slingshot().obiSolver->substeps = 1;
+    LogWatch log;
+    seconds(0.35f);
+    EXPECT_EQ(slingshot().center->parent(), slingshot().resetCenter.get());
+    seconds(0.15f);
+    if (attachPoint) {
+      EXPECT_EQ(slingshot().center->parent(), vehicle().transform().find("ropeCenter"));
+      EXPECT_LT(glm::length(slingshot().center->localPosition()), 1e-5f);
+      EXPECT_EQ(slingshot().obiSolver->substeps, Slingshot::kBandSubsteps);
+    } else {
+      EXPECT_EQ(slingshot().center->parent(), slingshot().resetCenter.get());
+      EXPECT_EQ(slingshot().obiSolver->substeps, 1);
+      EXPECT_EQ(log.count(Level::Error, "roperCenter"), 1);
+    }
+  }
+}
+
+TEST_F(LaunchTest, EveryVehicleRacesDownTheRampAndTakesOffFromAFullPull) {
+  // A fresh install's level 1 with each of the ten vehicles: the full pull's 15 m/s, more speed
+  // down the ramp, and the take-off at the lip.
+  for (int type = 0; type < 10; ++type) {
+    const std::string name = nameOf(static_cast<CarType>(type));
+    SCOPED_TRACE(name);
+    PlayerPrefs::deleteAll();
+    PlayerPrefs::setString("ActiveCar1", name);
+    armLevel();
+    ASSERT_EQ(vehicle().name(), name);
+    int jumps = 0;
+    EventManager::OnJump.add([&jumps] { ++jumps; });
+    dragTo(drag().originalPosition + Vec3(0, 0, -7.f));
+    ASSERT_TRUE(drag().isReleased);
+    EXPECT_NEAR(glm::length(body().velocity()), 15.f, 0.3f);
+    for (int i = 0; i < 10 * 60 && jumps == 0; ++i) frames(1);
+    EXPECT_EQ(jumps, 1) << "no take-off 10 s after the release";
+    EXPECT_GT(glm::length(body().velocity()), 18.f) << "the ramp adds speed";
+    EXPECT_GT(body().velocity().y, 5.f) << "leaves the lip climbing";
+    EXPECT_TRUE(vehicle().getComponent<FlyHandler>()->enabled());
+    EventManager::clearAll();
+  }
 }
 
 TEST_F(LaunchTest, AFailedReleaseSlidesBackInHalfASecondAndStaysArmed) {
@@ -228,7 +285,8 @@ TEST_F(LaunchTest, AFailedReleaseSlidesBackInHalfASecondAndStaysArmed) {
     EXPECT_TRUE(slingshot().enabled());
     EXPECT_FALSE(slingshot().gearSparkLeft->gameObject().activeSelf());
     // The aim target keeps the sideways pull of the last drag frame, so the vehicle keeps that heading.
-    EXPECT_NEAR(slingshot().target->localPosition().x, -c.offset.x * 0.45f - 1.8f, 0.02f);
+    const float aside = std::clamp(c.offset.x, -drag().dragLimitX, drag().dragLimitX);
+    EXPECT_NEAR(slingshot().target->localPosition().x, -aside * 0.45f - 1.8f, 0.02f);
   }
 }
 
@@ -257,7 +315,8 @@ TEST_F(LaunchTest, AHalfPullGivesHalfTheSpeed) {
 
 TEST_F(LaunchTest, AVehicleThatStallsBeforeTakeOffGetsItsEndOfRunPanelOnce) {
   engine::SceneData::registerTemplateText("FlightComplete", R"({"name": "FlightComplete"})", "FlightComplete.json");
-  armLevel(0.f);  // a release with no strength
+  armLevel(0.f);  // a release with no strength, and the brakes on: the motor would drive it down
+  vehicle().getComponent<C_CarController>()->motorInput = 0.f;
   dragTo(drag().originalPosition + Vec3(0, 0, -6.f));
   ASSERT_TRUE(drag().isReleased);
   auto panels = [&] {

@@ -108,6 +108,13 @@ class VehicleTest : public test::FreshStore {
 
   C_CarController& car() { return *C_GameManager::Instance()->playerVehicle; }
   engine::Rigidbody& body() { return *car().rigid; }
+  // The vehicle rests kinematic where it is created (on the slingshot) until a release frees it
+  // and sets its speed (here none: the placement at the spawn point is no motion).
+  void release() {
+    body().setIsKinematic(false);
+    body().setVelocity(Vec3(0.f));
+    body().setAngularVelocity(Vec3(0.f));
+  }
   // Distance travelled along the ramp's downhill direction since `from`.
   float downhill(const Vec3& from) {
     Vec3 axis = engine::SceneManager::get().findWithTag("Ramp")->transform().forward();
@@ -147,6 +154,14 @@ TEST_F(VehicleTest, TheTemplateIsWiredWhenTheVehicleIsCreated) {
 TEST_F(VehicleTest, TheVehicleRollsDownTheRampOnItsWheelsAndTakesOffOnceAtTheLauncher) {
   loadLevel();
   C_CarController& c = car();
+  const Vec3 spawned = c.transform().position();
+  EXPECT_FLOAT_EQ(c.motorInput, 1.f) << "the template drives down the ramp: no brakes";
+  seconds(0.5f);
+  EXPECT_TRUE(body().isKinematic());
+  EXPECT_LT(glm::length(c.transform().position() - spawned), 1e-4f) << "held where it was created";
+
+  c.motorInput = 0.f;
+  release();
   seconds(0.5f);  // settle on the wheels, braked
   Vec3 start = c.transform().position();
   EXPECT_LT(std::fabs(downhill(start)), 0.3f) << "full brakes hold the vehicle at rest";
@@ -154,7 +169,7 @@ TEST_F(VehicleTest, TheVehicleRollsDownTheRampOnItsWheelsAndTakesOffOnceAtTheLau
   c.motorInput = 1.f;
   frames(3);
   for (const auto& w : c.wheels) {
-    EXPECT_FLOAT_EQ(w.wheelCollider->motorTorque, 10000.f);
+    EXPECT_FLOAT_EQ(w.wheelCollider->motorTorque, c.motorTorque * 10.f);
     EXPECT_FLOAT_EQ(w.wheelCollider->brakeTorque, 0.f);
     EXPECT_TRUE(w.wheelCollider->isGrounded());
   }
@@ -190,8 +205,12 @@ TEST_F(VehicleTest, TheVehicleRollsDownTheRampOnItsWheelsAndTakesOffOnceAtTheLau
   // The suspension shortens half a second after the jump, over a quarter second.
   float before = c.wheels[0].wheelCollider->suspensionDistance;
   EXPECT_GT(before, C_CarController::kSuspensionInAir);
+  EXPECT_FLOAT_EQ(c.motorInput, 1.f) << "the throttle holds through the lip";
   seconds(0.9f);
   for (const auto& w : c.wheels) EXPECT_FLOAT_EQ(w.wheelCollider->suspensionDistance, C_CarController::kSuspensionInAir);
+  // Clear of the lip the throttle is off: a landing on the wheels brakes instead of driving on.
+  EXPECT_FLOAT_EQ(c.motorInput, 0.f);
+  for (const auto& w : c.wheels) EXPECT_FLOAT_EQ(w.wheelCollider->brakeTorque, c.brakeTorque);
   seconds(2.f);
   EXPECT_EQ(jumps, 1);
 }
@@ -204,7 +223,7 @@ TEST_F(VehicleTest, TakeOffShowsThePowerUpsOnlyToAPlayerWithBoostsPastTheShopTut
     prefs.setBoostCount(ready ? 2 : 0);
     UiManager& ui = *ReferenceManger::Instance->uiManager;
     ui.boostButton->gameObject().setActive(false);
-    car().motorInput = 1.f;
+    release();
     for (int i = 0; i < 600 && C_GameManager::Instance()->launchSpeed == 0.f; ++i) frames(1);
     EXPECT_EQ(ui.boostButton->gameObject().activeSelf(), ready);
   }
@@ -244,6 +263,7 @@ TEST_F(VehicleTest, WheelModelsSitOnTheGroundAndHangAtFullTravelOverNothingOrATr
 TEST_F(VehicleTest, WheelTorquesFollowTheInputAndStopWhenNotControllable) {
   loadLevel();
   C_CarController& c = car();
+  c.motorTorque = c.brakeTorque = 1000.f;  // the rule, not the template's tuning
   c.wheels[1].canTorque = false;
   c.wheels[2].canBrake = false;
   struct Case {
@@ -265,7 +285,7 @@ TEST_F(VehicleTest, WheelTorquesFollowTheInputAndStopWhenNotControllable) {
 
 TEST_F(VehicleTest, TheFinishLineCompletesTheRun) {
   loadLevel();
-  car().motorInput = 1.f;
+  release();
   C_GameManager& gm = *C_GameManager::Instance();
   for (int i = 0; i < 900 && !gm.gameCompleted; ++i) frames(1);
   EXPECT_TRUE(gm.gameCompleted);
@@ -289,7 +309,7 @@ TEST_F(VehicleTest, AMissingSettingsAssetIsLoggedAndTheVehicleStillRuns) {
   loadLevel();
   EXPECT_GE(log.count(Level::Error, "ScriptableObjects/C_Settings"), 1);
   ASSERT_TRUE(C_GameManager::Instance()->playerVehicle);
-  car().motorInput = 1.f;
+  release();
   seconds(0.5f);
   EXPECT_GT(car().speed, 1.f);
 

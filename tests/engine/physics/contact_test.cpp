@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -212,3 +214,47 @@ TEST_F(ContactTest, MaterialsDecideBounceAndSlide) {
 }
 
 }  // namespace
+
+namespace physics_test {
+
+// A box sliding fast over a triangle mesh (a floor of 1 m strips bending up into a 6° slope, like a
+// ramp's deck) crosses the triangles' inner edges as one smooth surface: it neither catches on an
+// edge nor bounces, and keeps its speed but for the climb.
+TEST_F(ContactTest, ABoxSlidesAcrossTheInnerEdgesOfATriangleMesh) {
+  const float slope = std::tan(6.f * 3.14159265f / 180.f);
+  auto surface = [slope](float z) {  // flat, easing over 10 m into the slope
+    return z <= 0.f ? 0.f : z <= 10.f ? slope * z * z / 20.f : slope * (z - 5.f);
+  };
+  std::vector<Vec3> points;
+  std::vector<std::uint32_t> indices;
+  for (int i = 0; i <= 60; ++i) {
+    float z = -20.f + static_cast<float>(i);
+    float y = surface(z);
+    points.push_back({-3.f, y, z});
+    points.push_back({3.f, y, z});
+    if (i == 0) continue;
+    std::uint32_t a = static_cast<std::uint32_t>(2 * i - 2);
+    indices.insert(indices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
+  }
+  GameObject* deck = GameObject::create("Deck");
+  auto* mesh = deck->addComponent<MeshCollider>();
+  mesh->setMesh(points, indices);
+  mesh->setFriction(0.f);
+  GameObject* sled = box(Vec3(0, 0.25f, -18.f), Vec3(1.6f, 0.5f, 3.f), 500.f);
+  sled->getComponent<BoxCollider>()->setFriction(0.f);
+  auto* body = sled->getComponent<Rigidbody>();
+  body->setConstraints(RigidbodyConstraints::FreezeRotationY | RigidbodyConstraints::FreezeRotationZ);
+  steps(5);
+  body->setVelocity(Vec3(0, 0, 20.f));
+  float slowest = 20.f, farthest = 0.f;
+  while (sled->transform().position().z < 30.f && slowest > 1.f) {
+    steps(1);
+    const Vec3 p = sled->transform().position();
+    slowest = std::min(slowest, body->velocity().z);
+    farthest = std::max(farthest, p.y - 0.25f - surface(p.z));
+  }
+  EXPECT_GT(slowest, 17.f) << "caught on an inner edge";
+  EXPECT_LT(farthest, 0.3f) << "thrown off the surface by an inner edge";
+}
+
+}  // namespace physics_test
