@@ -134,6 +134,7 @@ struct Setup {
 struct Result {
   bool armed = false, released = false, tookOff = false;
   float launchSpeed = 0, rampTime = 0, lipSpeed = 0, airTime = 0, apex = 0, distance = 0, lateral = 0;
+  float rest = 0;  // distance from the lip where the vehicle came to rest (or stood at the end of the watch)
   float stopZ = 0;  // distance to the launcher where a vehicle that never took off came to rest
   int scrapes = 0;  // body contacts with the deck on the way down
   float jolt = 0;   // m/s, the most speed lost in one frame on the way down: a knock, not a graze
@@ -259,7 +260,12 @@ class Harness {
     r.distance = at.z - lip.z;
     r.lateral = at.x - zoneX;
     // Tumbling on after the touch may still carry it into the finish zone.
-    for (float w = 0.f; w < kSettleTime && !probe->finish; w += kFrame) frames(1);
+    for (float w = 0.f; w < kSettleTime; w += kFrame) {
+      frames(1);
+      if (RunProbe::trace) traceState("down", w, car);
+      if (w > 1.f && glm::length(body.velocity()) < 0.9f) break;
+    }
+    r.rest = car.transform().position().z - lip.z;
     r.finish = probe->finish;
     return r;
   }
@@ -362,10 +368,10 @@ int main(int argc, char** argv) {
   int runs = 0, finishes = 0, inAir = 0;
   {
     Harness harness(data);
-    if (csv) std::printf("vehicle,level,pull,aim,policy,launch,ramp_s,scrapes,jolt,lip,air_s,apex,distance,lateral,touch,finish\n");
+    if (csv) std::printf("vehicle,level,pull,aim,policy,launch,ramp_s,scrapes,jolt,lip,air_s,apex,distance,rest,lateral,touch,finish\n");
     else
-      std::printf("| vehicle | lvl | pull | aim | steer | launch m/s | ramp s | scrapes | jolt m/s | lip m/s | air s | apex m | dist m | off m | touch | finish |\n"
-                  "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      std::printf("| vehicle | lvl | pull | aim | steer | launch m/s | ramp s | scrapes | jolt m/s | lip m/s | air s | apex m | dist m | rest m | off m | touch | finish |\n"
+                  "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (int level : levels)
       for (const std::string& vehicle : vehicles)
         for (float pull : pulls)
@@ -378,13 +384,13 @@ int main(int argc, char** argv) {
               std::string what = !r.armed ? "not armed" : !r.released ? "no release" : !r.tookOff ? "stalled" : touchName(r.touch);
               if (r.onWheels) what += " (wheels)";
               if (csv)
-                std::printf("%s,%d,%.2f,%.2f,%s,%.2f,%.2f,%d,%.2f,%.2f,%.2f,%.2f,%.1f,%.1f,%s,%d\n", vehicle.c_str(), level, pull,
+                std::printf("%s,%d,%.2f,%.2f,%s,%.2f,%.2f,%d,%.2f,%.2f,%.2f,%.2f,%.1f,%.1f,%.1f,%s,%d\n", vehicle.c_str(), level, pull,
                             aim, policy.c_str(), r.launchSpeed, r.rampTime, r.scrapes, r.jolt, r.lipSpeed, r.airTime, r.apex,
-                            r.tookOff ? r.distance : r.stopZ, r.lateral, what.c_str(), r.finish);
+                            r.tookOff ? r.distance : r.stopZ, r.rest, r.lateral, what.c_str(), r.finish);
               else
-                std::printf("| %s | %d | %.2f | %.1f | %s | %.1f | %.2f | %d | %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %s | %s |\n",
+                std::printf("| %s | %d | %.2f | %.1f | %s | %.1f | %.2f | %d | %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %.1f | %s | %s |\n",
                             vehicle.c_str(), level, pull, aim, policy.c_str(), r.launchSpeed, r.rampTime, r.scrapes, r.jolt, r.lipSpeed,
-                            r.airTime, r.apex, r.tookOff ? r.distance : r.stopZ, r.lateral, what.c_str(), r.finish ? "yes" : "no");
+                            r.airTime, r.apex, r.tookOff ? r.distance : r.stopZ, r.rest, r.lateral, what.c_str(), r.finish ? "yes" : "no");
               std::fflush(stdout);
             }
   }

@@ -629,6 +629,9 @@ void PhysicsWorld::preStep(float dt) {
         if (b->useGravity_) v += gravity_ * dt * lf;
         v += b->pendingAcceleration_ * dt * lf;
         av += b->pendingAngularAcceleration_ * dt * af;
+        // The cap holds through the step too: an impulse applied since the last step must not
+        // reach the solver at full spin (a body spun into the ground would be thrown off it).
+        if (float spin = glm::length(av); spin > b->maxAngularVelocity_) av *= b->maxAngularVelocity_ / spin;
         body->setLinearVelocity(bt::vec(v));
         body->setAngularVelocity(bt::vec(av));
       }

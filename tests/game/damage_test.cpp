@@ -85,7 +85,9 @@ class DamageTest : public test::FreshStore {
     level = levelWith(type);
     engine::SceneManager::get().loadScene(1);
     frames(2);
-    return *C_GameManager::Instance()->playerVehicle;
+    C_CarController& car = *C_GameManager::Instance()->playerVehicle;
+    bodyOf(car).setIsKinematic(false);  // free of the slingshot, as the release leaves it
+    return car;
   }
   static Rigidbody& bodyOf(C_CarController& car) { return *car.getComponent<Rigidbody>(); }
   template <typename T>

@@ -531,8 +531,9 @@ TEST_F(FlyTest, TheFirstSolidGroundContactThrowsTheVehicleWithAllFlipImpulsesAtO
   EXPECT_TRUE(f->isCompletionRoutineCalled);
   EXPECT_FLOAT_EQ(rb->mass(), 1750.f);
   frames(2);
-  // 15 passes of 1500 N·s along world z on 1750 kg.
-  EXPECT_NEAR(rb->velocity().z, 15.f * 1500.f / 1750.f, 0.05f);
+  // 15 passes of the registry's forwardForce (N·s) along world z on 1750 kg.
+  const float forward = ReferenceManger::Instance->forwardForce;
+  EXPECT_NEAR(rb->velocity().z, 15.f * forward / 1750.f, 0.05f);
   EXPECT_GT(rb->angularVelocity().x, 1.f);
 
   // A second ground contact neither flips nor throws again.

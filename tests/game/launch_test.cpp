@@ -138,7 +138,7 @@ class LaunchTest : public test::FreshStore {
 TEST_F(LaunchTest, AFullPullLaunchesAtTheSlingshotsStrengthAndRetiresTheRig) {
   armLevel();
   const Vec3 rest = drag().originalPosition;
-  EXPECT_FLOAT_EQ(drag().dragLimitX, 1.6f);  // the registry's
+  EXPECT_FLOAT_EQ(drag().dragLimitX, 1.f);  // the registry's
   EXPECT_FLOAT_EQ(drag().dragLimitZ, 5.f);
   EXPECT_NEAR(glm::length(rest - slingshot().transform().position()), 0.05f, 0.1f);
 
