@@ -291,13 +291,21 @@ void DragAndLaunch3D::DisableSlingShot() {
 engine::Routine DragAndLaunch3D::OnRelease() {
   co_await engine::seconds(kWatchdogDelay);
   for (;;) {
-    ReferenceManger* r = registry();
-    const FlyHandler* fly = getComponent<FlyHandler>();
-    if (fly && fly->enabled()) co_return;
+    FlyHandler* fly = getComponent<FlyHandler>();
+    // After take-off the landing ends the run; the watch goes on only for a vehicle that took off
+    // and came to rest without ever touching ground, water or the finish (caught on the ramp's
+    // lip or rail), which would otherwise wait for ever.
+    const bool landed = fly && (fly->isCompletionRoutineCalled || fly->hitByGround || fly->hitByWater ||
+                                fly->isLevelCompleted || fly->isLevelCompleteLoaded);
+    if (landed) co_return;
     if (rb && glm::length(rb->velocity()) < kStallSpeed) {
-      // Stalled before take-off: the run ends here, once.
-      if (r && r->uiManager) r->uiManager->LoadPannel(UiPannels::FlightComplete);
-      ReferenceManger::SetRunState(RunState::Ended);
+      if (fly) {
+        fly->LevelCompletePannel();  // opens at most once
+      } else {
+        ReferenceManger* r = registry();
+        if (r && r->uiManager) r->uiManager->LoadPannel(UiPannels::FlightComplete);
+        ReferenceManger::SetRunState(RunState::Ended);
+      }
       co_return;
     }
     co_await engine::seconds(kWatchdogPeriod);

@@ -334,6 +334,29 @@ TEST_F(LaunchTest, AVehicleThatStallsBeforeTakeOffGetsItsEndOfRunPanelOnce) {
   EXPECT_EQ(panels(), 1);
 }
 
+// After take-off the landing ends the run; a vehicle that took off and then came to rest without
+// touching anything that ends it (caught on the lip) still gets its panel from the watchdog.
+TEST_F(LaunchTest, TheWatchdogOutlastsTheTakeOffOnlyForAVehicleThatNeverLands) {
+  struct Case {
+    const char* what;
+    bool landed;
+  };
+  for (const Case c : {Case{"caught after take-off", false}, Case{"landed", true}}) {
+    SCOPED_TRACE(c.what);
+    armLevel(0.f);
+    vehicle().getComponent<C_CarController>()->motorInput = 0.f;
+    dragTo(drag().originalPosition + Vec3(0, 0, -6.f));
+    ASSERT_TRUE(drag().isReleased);
+    auto* fly = vehicle().getComponent<FlyHandler>();
+    ASSERT_TRUE(fly);
+    fly->setEnabled(true);  // as the launcher does at take-off
+    fly->hitByGround = c.landed;
+    seconds(3.5f);
+    EXPECT_EQ(fly->isLevelCompleteLoaded, !c.landed);
+    EXPECT_EQ(ReferenceManger::runState == RunState::Ended, !c.landed);
+  }
+}
+
 TEST_F(LaunchTest, TheArrowScrollsAndShiftsItsHueAndThePatchRidesTheBandsMiddle) {
   armLevel();
   DirectionPointer& arrow = *slingshot().directionPointer;
