@@ -143,6 +143,8 @@ GlRenderer::~GlRenderer() {
   glDeleteTextures(1, &whiteTexture_);
   glDeleteTextures(1, &shadowTexture_);
   glDeleteFramebuffers(1, &shadowFbo_);
+  glDeleteTextures(1, &stillShadowTexture_);
+  glDeleteFramebuffers(1, &stillShadowFbo_);
   GLuint vaos[] = {emptyVao_, billboardVao_, uiVao_};
   glDeleteVertexArrays(3, vaos);
   GLuint buffers[] = {billboardVbo_, billboardIbo_, uiVbo_, uiIbo_};
@@ -240,6 +242,15 @@ void GlRenderer::init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   shadowSize_ = 1;
   glGenFramebuffers(1, &shadowFbo_);
+  // The casters that stand still are kept in a map of their own, copied under the moving ones.
+  copyImage_ = gles_ ? epoxy_gl_version() >= 32 : epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
+  if (copyImage_) {
+    glGenTextures(1, &stillShadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, stillShadowTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // complete, as a copy needs
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &stillShadowFbo_);
+  }
 
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) log::warn("GL renderer: GL error 0x{:x} during set-up", err);
@@ -685,15 +696,19 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
   if (!settings_.shadows || !sun_ || sun_->shadows == LightShadows::None || sun_->shadowStrength <= 0.f) return false;
   const int size = std::clamp(std::min(sun_->shadowResolution, RenderQuality::active().shadowMapSize), 128, 4096);
   if (size != shadowSize_) {
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     shadowSize_ = size;
     shadowValid_ = false;
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
+    stillCasters_.clear();
+    for (auto [texture, fbo] : {std::pair{shadowTexture_, shadowFbo_}, std::pair{stillShadowTexture_, stillShadowFbo_}}) {
+      if (!texture) continue;
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+      GLenum none = GL_NONE;
+      glDrawBuffers(1, &none);
+      glReadBuffer(GL_NONE);
+    }
     boundTexture_ = 0;
   }
   // A sphere around the camera's view up to the shadow distance: its size does not change as the
@@ -743,15 +758,17 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
     casters_.push_back({mr->mesh.get(), mr->mesh->version(), r->transform().localToWorldMatrix()});
   }
   stats_.shadowCasters += static_cast<int>(casters_.size());
-  if (shadowValid_ && fs.lightViewProjection == shadowMatrix_ && casters_ == drawnCasters_) return true;
-  shadowValid_ = true;
-  shadowMatrix_ = fs.lightViewProjection;
-  drawnCasters_ = casters_;
-
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  const bool sameLight = shadowValid_ && fs.lightViewProjection == shadowMatrix_;
+  if (sameLight && casters_ == drawnCasters_) return true;
+  // Casters that stood still since the last map are drawn into the still map once; while all of
+  // them stay put, each new map is a copy of it with only the others drawn over it.
+  auto listed = [](const std::vector<Caster>& list, const Caster& c) {
+    return std::find(list.begin(), list.end(), c) != list.end();
+  };
+  bool stillValid = copyImage_ && !stillCasters_.empty() && fs.lightViewProjection == stillMatrix_ &&
+                    std::all_of(stillCasters_.begin(), stillCasters_.end(), [&](const Caster& c) { return listed(casters_, c); });
   glViewport(0, 0, size, size);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
@@ -759,12 +776,37 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
   glPolygonOffset(1.5f, 3.f);
   glDisable(GL_CULL_FACE);  // thin single-sided parts must still cast
   use(shadowProgram_);
-  for (const Caster& c : casters_) {
+  auto draw = [&](const Caster& c) {
     glBindVertexArray(meshVao(*c.mesh));
     shadowProgram_.set("uModelLightViewProjection", fs.lightViewProjection * c.model);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
+  };
+  if (copyImage_ && !stillValid && sameLight) {
+    stillCasters_.clear();
+    for (const Caster& c : casters_)
+      if (listed(drawnCasters_, c)) stillCasters_.push_back(c);
+    stillMatrix_ = fs.lightViewProjection;
+    stillValid = !stillCasters_.empty();
+    if (stillValid) {
+      glBindFramebuffer(GL_FRAMEBUFFER, stillShadowFbo_);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      for (const Caster& c : stillCasters_) draw(c);
+    }
   }
+  shadowValid_ = true;
+  shadowMatrix_ = fs.lightViewProjection;
+  drawnCasters_ = casters_;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  if (stillValid) {
+    glCopyImageSubData(stillShadowTexture_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowTexture_, GL_TEXTURE_2D, 0, 0, 0, 0, size,
+                       size, 1);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  for (const Caster& c : casters_)
+    if (!stillValid || !listed(stillCasters_, c)) draw(c);
   glDisable(GL_POLYGON_OFFSET_FILL);
   return true;
 }

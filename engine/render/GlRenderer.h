@@ -170,6 +170,10 @@ class GlRenderer final : public Renderer {
   std::vector<Caster> casters_, drawnCasters_;  // this frame's shadow casters, those in the map
   Mat4 shadowMatrix_{1.f};                        // the map's light view-projection
   bool shadowValid_ = false;
+  bool copyImage_ = false;                        // glCopyImageSubData is there
+  GLuint stillShadowFbo_ = 0, stillShadowTexture_ = 0;
+  std::vector<Caster> stillCasters_;              // those in the still map
+  Mat4 stillMatrix_{1.f};
   GLuint boundTexture_ = 0;
   gl::Program* current_ = nullptr;
   Target scene_;    // the frame at screen size: the 3D scene (unless world_ holds it) and the UI
