@@ -23,6 +23,7 @@
 #include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/render/UiCoverage.h"
 #include "engine/render/Water.h"
 
 namespace engine {
@@ -145,10 +146,10 @@ GlRenderer::~GlRenderer() {
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &stillShadowTexture_);
   glDeleteFramebuffers(1, &stillShadowFbo_);
-  GLuint vaos[] = {emptyVao_, billboardVao_, uiVao_};
-  glDeleteVertexArrays(3, vaos);
-  GLuint buffers[] = {billboardVbo_, billboardIbo_, uiVbo_, uiIbo_};
-  glDeleteBuffers(4, buffers);
+  GLuint vaos[] = {emptyVao_, billboardVao_, uiVao_, composeVao_};
+  glDeleteVertexArrays(4, vaos);
+  GLuint buffers[] = {billboardVbo_, billboardIbo_, uiVbo_, uiIbo_, composeVbo_};
+  glDeleteBuffers(5, buffers);
   std::erase(g_live, generation_);
   g_liveGeneration = g_live.empty() ? 0 : g_live.back();
 }
@@ -215,6 +216,15 @@ void GlRenderer::init() {
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
                         reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
+
+  glGenVertexArrays(1, &composeVao_);
+  glGenBuffers(1, &composeVbo_);
+  glBindVertexArray(composeVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, composeVbo_);
+  const Vec2 screenTriangle[3] = {{0, 0}, {2, 0}, {0, 2}};
+  glBufferData(GL_ARRAY_BUFFER, sizeof screenTriangle, screenTriangle, GL_DYNAMIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
 
   glGenVertexArrays(1, &uiVao_);
   glGenBuffers(1, &uiVbo_);
@@ -529,15 +539,49 @@ void GlRenderer::ensureTargets(int width, int height) {
             drawn.samples > 0 ? std::to_string(drawn.samples) + "x MSAA" : fxaa ? "FXAA" : "no anti-aliasing");
 }
 
+void GlRenderer::uploadComposeTiles() {
+  const UiCoverage tiles = UiCoverage::of(ui_, frameWidth_, frameHeight_);
+  std::vector<Vec2> v = {{0, 0}, {2, 0}, {0, 2}};
+  const float w = static_cast<float>(frameWidth_), h = static_cast<float>(frameHeight_);
+  auto append = [&](const std::vector<Rect>& rects, GLint (&range)[2]) {
+    range[0] = static_cast<GLint>(v.size());
+    for (const Rect& r : rects) {
+      // Top-left pixels to the scene's texture (rows bottom to top).
+      const float u0 = r.x / w, u1 = (r.x + r.width) / w, v0 = 1.f - (r.y + r.height) / h, v1 = 1.f - r.y / h;
+      v.insert(v.end(), {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v0}, {u1, v1}, {u0, v1}});
+    }
+    range[1] = static_cast<GLint>(v.size()) - range[0];
+  };
+  append(tiles.covered, uiTiles_);
+  append(tiles.clear, clearTiles_);
+  glBindBuffer(GL_ARRAY_BUFFER, composeVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vec2)), v.data(), GL_DYNAMIC_DRAW);
+}
+
 void GlRenderer::compose() {
-  auto pass = [&](gl::Program& p, const Target& from, const Target& to) {
-    glBindFramebuffer(GL_FRAMEBUFFER, to.fbo);
-    glViewport(0, 0, to.width, to.height);
+  const GLint screen[2] = {0, 3};
+  auto draw = [&](gl::Program& p, const Target& from, const GLint (&range)[2]) {
+    if (range[1] == 0) return;
     use(p);
     p.set("uTexel", Vec2(1.f / static_cast<float>(from.width), 1.f / static_cast<float>(from.height)));
-    bindTexture(from.color);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, range[0], range[1]);
     ++stats_.drawCalls;
+  };
+  auto target = [&](const Target& from, const Target& to) {
+    glBindFramebuffer(GL_FRAMEBUFFER, to.fbo);
+    glViewport(0, 0, to.width, to.height);
+    bindTexture(from.color);
+  };
+  auto pass = [&](gl::Program& p, const Target& from, const Target& to) {
+    target(from, to);
+    draw(p, from, screen);
+  };
+  // The last pass: the variant with the UI layer only over the tiles the UI covers.
+  auto last = [&](gl::Program& withUi, gl::Program& without, const Target& from, const Target& to, bool ui) {
+    target(from, to);
+    if (!ui) return draw(without, from, screen);
+    draw(without, from, clearTiles_);
+    draw(withUi, from, uiTiles_);
   };
   Target out = scene_;
   if (direct_) out = Target{0, 0, 0, frameWidth_, frameHeight_, 0, false};
@@ -557,7 +601,7 @@ void GlRenderer::compose() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_FALSE);
-  glBindVertexArray(emptyVao_);
+  glBindVertexArray(composeVao_);
   const bool scaled = source->width != out.width || source->height != out.height;
   const bool ui = uiLayered_ && !ui_.commands.empty();
   if (ui) {
@@ -568,9 +612,11 @@ void GlRenderer::compose() {
   if (fxaa_ && scaled) {
     // Smoothed at the scene's own resolution (fewer pixels), then scaled up.
     pass(fxaaProgram_, *source, worldResolve_);
-    pass(ui ? composeUiProgram_ : composeProgram_, worldResolve_, out);
+    last(composeUiProgram_, composeProgram_, worldResolve_, out, ui);
+  } else if (fxaa_) {
+    last(fxaaUiProgram_, fxaaProgram_, *source, out, ui);
   } else {
-    pass(fxaa_ ? (ui ? fxaaUiProgram_ : fxaaProgram_) : (ui ? composeUiProgram_ : composeProgram_), *source, out);
+    last(composeUiProgram_, composeProgram_, *source, out, ui);
   }
   glDepthMask(GL_TRUE);
 }
@@ -903,6 +949,7 @@ void GlRenderer::renderFrame(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
     drawRecordedUi(uiChanged);
+    uploadComposeTiles();
     uiLayerValid_ = true;
   }
   if (separateWorld_) compose();

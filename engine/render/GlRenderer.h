@@ -159,6 +159,11 @@ class GlRenderer final : public Renderer {
   GLuint whiteTexture_ = 0;
   GLuint billboardVao_ = 0, billboardVbo_ = 0, billboardIbo_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+  // The composing pass's geometry: one triangle over the screen, then the tiles the UI covers and
+  // those it leaves clear (first vertex, count).
+  GLuint composeVao_ = 0, composeVbo_ = 0;
+  GLint uiTiles_[2] = {0, 0}, clearTiles_[2] = {0, 0};
+  void uploadComposeTiles();
   GLuint shadowFbo_ = 0, shadowTexture_ = 0;
   int shadowSize_ = 0;
   struct Caster {
