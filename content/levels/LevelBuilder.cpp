@@ -273,8 +273,9 @@ class Builder {
 
     GameObject* deckGo = child("Deck", *ramp);
     deckGo->setTag("Ramp");
-    // The deck takes the shadows of what stands on it; its own would only speckle its rails.
-    render(*deckGo, finished(std::move(surface), "Level/RampDeck"), mat_.ramp, false);
+    // The deck takes the shadows of what stands on it; its own would only speckle its rails. It
+    // covers much of the screen and hides the tower and the ground under it: drawn first.
+    render(*deckGo, finished(std::move(surface), "Level/RampDeck"), mat_.ramp, false)->sortingOrder = -1;
     deckGo->addComponent<MeshCollider>()->setMesh(std::move(colliderPoints), std::move(colliderIndices));
     if (!glow.positions.empty()) render(*child("Glow", *ramp), finished(std::move(glow), "Level/RampGlow"), glowMaterial(), false);
     render(*child("Structure", *ramp), finished(std::move(structure), "Level/RampStructure"), mat_.solid);

@@ -23,6 +23,7 @@
 #include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/render/UiCoverage.h"
 #include "engine/render/Water.h"
 
 namespace engine {
@@ -143,10 +144,12 @@ GlRenderer::~GlRenderer() {
   glDeleteTextures(1, &whiteTexture_);
   glDeleteTextures(1, &shadowTexture_);
   glDeleteFramebuffers(1, &shadowFbo_);
-  GLuint vaos[] = {emptyVao_, billboardVao_, uiVao_};
-  glDeleteVertexArrays(3, vaos);
-  GLuint buffers[] = {billboardVbo_, billboardIbo_, uiVbo_, uiIbo_};
-  glDeleteBuffers(4, buffers);
+  glDeleteTextures(1, &stillShadowTexture_);
+  glDeleteFramebuffers(1, &stillShadowFbo_);
+  GLuint vaos[] = {emptyVao_, billboardVao_, uiVao_, composeVao_};
+  glDeleteVertexArrays(4, vaos);
+  GLuint buffers[] = {billboardVbo_, billboardIbo_, uiVbo_, uiIbo_, composeVbo_};
+  glDeleteBuffers(5, buffers);
   std::erase(g_live, generation_);
   g_liveGeneration = g_live.empty() ? 0 : g_live.back();
 }
@@ -214,6 +217,15 @@ void GlRenderer::init() {
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
                         reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
 
+  glGenVertexArrays(1, &composeVao_);
+  glGenBuffers(1, &composeVbo_);
+  glBindVertexArray(composeVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, composeVbo_);
+  const Vec2 screenTriangle[3] = {{0, 0}, {2, 0}, {0, 2}};
+  glBufferData(GL_ARRAY_BUFFER, sizeof screenTriangle, screenTriangle, GL_DYNAMIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
+
   glGenVertexArrays(1, &uiVao_);
   glGenBuffers(1, &uiVbo_);
   glGenBuffers(1, &uiIbo_);
@@ -240,6 +252,15 @@ void GlRenderer::init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   shadowSize_ = 1;
   glGenFramebuffers(1, &shadowFbo_);
+  // The casters that stand still are kept in a map of their own, copied under the moving ones.
+  copyImage_ = gles_ ? epoxy_gl_version() >= 32 : epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
+  if (copyImage_) {
+    glGenTextures(1, &stillShadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, stillShadowTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // complete, as a copy needs
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &stillShadowFbo_);
+  }
 
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) log::warn("GL renderer: GL error 0x{:x} during set-up", err);
@@ -518,15 +539,49 @@ void GlRenderer::ensureTargets(int width, int height) {
             drawn.samples > 0 ? std::to_string(drawn.samples) + "x MSAA" : fxaa ? "FXAA" : "no anti-aliasing");
 }
 
+void GlRenderer::uploadComposeTiles() {
+  const UiCoverage tiles = UiCoverage::of(ui_, frameWidth_, frameHeight_);
+  std::vector<Vec2> v = {{0, 0}, {2, 0}, {0, 2}};
+  const float w = static_cast<float>(frameWidth_), h = static_cast<float>(frameHeight_);
+  auto append = [&](const std::vector<Rect>& rects, GLint (&range)[2]) {
+    range[0] = static_cast<GLint>(v.size());
+    for (const Rect& r : rects) {
+      // Top-left pixels to the scene's texture (rows bottom to top).
+      const float u0 = r.x / w, u1 = (r.x + r.width) / w, v0 = 1.f - (r.y + r.height) / h, v1 = 1.f - r.y / h;
+      v.insert(v.end(), {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v0}, {u1, v1}, {u0, v1}});
+    }
+    range[1] = static_cast<GLint>(v.size()) - range[0];
+  };
+  append(tiles.covered, uiTiles_);
+  append(tiles.clear, clearTiles_);
+  glBindBuffer(GL_ARRAY_BUFFER, composeVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vec2)), v.data(), GL_DYNAMIC_DRAW);
+}
+
 void GlRenderer::compose() {
-  auto pass = [&](gl::Program& p, const Target& from, const Target& to) {
-    glBindFramebuffer(GL_FRAMEBUFFER, to.fbo);
-    glViewport(0, 0, to.width, to.height);
+  const GLint screen[2] = {0, 3};
+  auto draw = [&](gl::Program& p, const Target& from, const GLint (&range)[2]) {
+    if (range[1] == 0) return;
     use(p);
     p.set("uTexel", Vec2(1.f / static_cast<float>(from.width), 1.f / static_cast<float>(from.height)));
-    bindTexture(from.color);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, range[0], range[1]);
     ++stats_.drawCalls;
+  };
+  auto target = [&](const Target& from, const Target& to) {
+    glBindFramebuffer(GL_FRAMEBUFFER, to.fbo);
+    glViewport(0, 0, to.width, to.height);
+    bindTexture(from.color);
+  };
+  auto pass = [&](gl::Program& p, const Target& from, const Target& to) {
+    target(from, to);
+    draw(p, from, screen);
+  };
+  // The last pass: the variant with the UI layer only over the tiles the UI covers.
+  auto last = [&](gl::Program& withUi, gl::Program& without, const Target& from, const Target& to, bool ui) {
+    target(from, to);
+    if (!ui) return draw(without, from, screen);
+    draw(without, from, clearTiles_);
+    draw(withUi, from, uiTiles_);
   };
   Target out = scene_;
   if (direct_) out = Target{0, 0, 0, frameWidth_, frameHeight_, 0, false};
@@ -546,7 +601,7 @@ void GlRenderer::compose() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_FALSE);
-  glBindVertexArray(emptyVao_);
+  glBindVertexArray(composeVao_);
   const bool scaled = source->width != out.width || source->height != out.height;
   const bool ui = uiLayered_ && !ui_.commands.empty();
   if (ui) {
@@ -557,9 +612,11 @@ void GlRenderer::compose() {
   if (fxaa_ && scaled) {
     // Smoothed at the scene's own resolution (fewer pixels), then scaled up.
     pass(fxaaProgram_, *source, worldResolve_);
-    pass(ui ? composeUiProgram_ : composeProgram_, worldResolve_, out);
+    last(composeUiProgram_, composeProgram_, worldResolve_, out, ui);
+  } else if (fxaa_) {
+    last(fxaaUiProgram_, fxaaProgram_, *source, out, ui);
   } else {
-    pass(fxaa_ ? (ui ? fxaaUiProgram_ : fxaaProgram_) : (ui ? composeUiProgram_ : composeProgram_), *source, out);
+    last(composeUiProgram_, composeProgram_, *source, out, ui);
   }
   glDepthMask(GL_TRUE);
 }
@@ -685,15 +742,19 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
   if (!settings_.shadows || !sun_ || sun_->shadows == LightShadows::None || sun_->shadowStrength <= 0.f) return false;
   const int size = std::clamp(std::min(sun_->shadowResolution, RenderQuality::active().shadowMapSize), 128, 4096);
   if (size != shadowSize_) {
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     shadowSize_ = size;
     shadowValid_ = false;
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
+    stillCasters_.clear();
+    for (auto [texture, fbo] : {std::pair{shadowTexture_, shadowFbo_}, std::pair{stillShadowTexture_, stillShadowFbo_}}) {
+      if (!texture) continue;
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+      GLenum none = GL_NONE;
+      glDrawBuffers(1, &none);
+      glReadBuffer(GL_NONE);
+    }
     boundTexture_ = 0;
   }
   // A sphere around the camera's view up to the shadow distance: its size does not change as the
@@ -743,15 +804,17 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
     casters_.push_back({mr->mesh.get(), mr->mesh->version(), r->transform().localToWorldMatrix()});
   }
   stats_.shadowCasters += static_cast<int>(casters_.size());
-  if (shadowValid_ && fs.lightViewProjection == shadowMatrix_ && casters_ == drawnCasters_) return true;
-  shadowValid_ = true;
-  shadowMatrix_ = fs.lightViewProjection;
-  drawnCasters_ = casters_;
-
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  const bool sameLight = shadowValid_ && fs.lightViewProjection == shadowMatrix_;
+  if (sameLight && casters_ == drawnCasters_) return true;
+  // Casters that stood still since the last map are drawn into the still map once; while all of
+  // them stay put, each new map is a copy of it with only the others drawn over it.
+  auto listed = [](const std::vector<Caster>& list, const Caster& c) {
+    return std::find(list.begin(), list.end(), c) != list.end();
+  };
+  bool stillValid = copyImage_ && !stillCasters_.empty() && fs.lightViewProjection == stillMatrix_ &&
+                    std::all_of(stillCasters_.begin(), stillCasters_.end(), [&](const Caster& c) { return listed(casters_, c); });
   glViewport(0, 0, size, size);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
@@ -759,12 +822,37 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
   glPolygonOffset(1.5f, 3.f);
   glDisable(GL_CULL_FACE);  // thin single-sided parts must still cast
   use(shadowProgram_);
-  for (const Caster& c : casters_) {
+  auto draw = [&](const Caster& c) {
     glBindVertexArray(meshVao(*c.mesh));
     shadowProgram_.set("uModelLightViewProjection", fs.lightViewProjection * c.model);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
+  };
+  if (copyImage_ && !stillValid && sameLight) {
+    stillCasters_.clear();
+    for (const Caster& c : casters_)
+      if (listed(drawnCasters_, c)) stillCasters_.push_back(c);
+    stillMatrix_ = fs.lightViewProjection;
+    stillValid = !stillCasters_.empty();
+    if (stillValid) {
+      glBindFramebuffer(GL_FRAMEBUFFER, stillShadowFbo_);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      for (const Caster& c : stillCasters_) draw(c);
+    }
   }
+  shadowValid_ = true;
+  shadowMatrix_ = fs.lightViewProjection;
+  drawnCasters_ = casters_;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  if (stillValid) {
+    glCopyImageSubData(stillShadowTexture_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowTexture_, GL_TEXTURE_2D, 0, 0, 0, 0, size,
+                       size, 1);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  for (const Caster& c : casters_)
+    if (!stillValid || !listed(stillCasters_, c)) draw(c);
   glDisable(GL_POLYGON_OFFSET_FILL);
   return true;
 }
@@ -861,6 +949,7 @@ void GlRenderer::renderFrame(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
     drawRecordedUi(uiChanged);
+    uploadComposeTiles();
     uiLayerValid_ = true;
   }
   if (separateWorld_) compose();

@@ -159,6 +159,11 @@ class GlRenderer final : public Renderer {
   GLuint whiteTexture_ = 0;
   GLuint billboardVao_ = 0, billboardVbo_ = 0, billboardIbo_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+  // The composing pass's geometry: one triangle over the screen, then the tiles the UI covers and
+  // those it leaves clear (first vertex, count).
+  GLuint composeVao_ = 0, composeVbo_ = 0;
+  GLint uiTiles_[2] = {0, 0}, clearTiles_[2] = {0, 0};
+  void uploadComposeTiles();
   GLuint shadowFbo_ = 0, shadowTexture_ = 0;
   int shadowSize_ = 0;
   struct Caster {
@@ -170,6 +175,10 @@ class GlRenderer final : public Renderer {
   std::vector<Caster> casters_, drawnCasters_;  // this frame's shadow casters, those in the map
   Mat4 shadowMatrix_{1.f};                        // the map's light view-projection
   bool shadowValid_ = false;
+  bool copyImage_ = false;                        // glCopyImageSubData is there
+  GLuint stillShadowFbo_ = 0, stillShadowTexture_ = 0;
+  std::vector<Caster> stillCasters_;              // those in the still map
+  Mat4 stillMatrix_{1.f};
   GLuint boundTexture_ = 0;
   gl::Program* current_ = nullptr;
   Target scene_;    // the frame at screen size: the 3D scene (unless world_ holds it) and the UI

@@ -371,16 +371,17 @@ void main() {
 // bilinear filtering; with FXAA, edges found by the luma contrast of the four diagonal neighbours
 // are blended along their direction (flat areas, most of the screen, take the early exit).
 inline constexpr const char* kComposeVertex = R"(
+layout(location = 0) in vec2 aPosition;  // where on the scene's texture: 0..1 across the screen
 out vec2 vUv;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vUv = p;
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+  vUv = aPosition;
+  gl_Position = vec4(aPosition * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 // UI_LAYER: the UI, drawn into a layer of its own when it changed (premultiplied by its alpha), goes
-// over the scene in the same pass, so that an unchanged UI costs one texel fetch per pixel.
+// over the scene in the same pass, so that an unchanged UI costs one texel fetch per pixel, and
+// only in the tiles it covers (the others take the variant without it).
 inline constexpr const char* kComposeFragment = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
@@ -413,10 +414,8 @@ void main() {
   float reduce = max((lNw + lNe + lSw + lSe) * (0.25 / 8.0), 1.0 / 128.0);
   float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
   dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
-  vec3 a = 0.5 * (texture(uScene, vUv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uScene, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
-  vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
-  float lB = luma(b);
-  fragColor = withUi(lB < lMin || lB > lMax ? a : b);
+  // One blend along the edge: every tap costs each pixel on a software rasterizer, branch or not.
+  fragColor = withUi(0.5 * (texture(uScene, vUv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uScene, vUv + dir * (2.0 / 3.0 - 0.5)).rgb));
 #else
   fragColor = withUi(m);
 #endif

@@ -89,7 +89,12 @@ void RenderQueue::build(const ViewParams& view, const std::vector<RendererCompon
     DrawItem item{r, nullptr, {}, ResolvedMaterial::resolve(*mat, block), distance};
     (mat->transparent ? transparent : opaque).push_back(item);
   }
-  std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+  // Opaque near to far, so that hidden pixels fail the depth test before they are shaded; a lower
+  // sortingOrder goes first whatever its distance (a large occluder whose centre lies far away).
+  std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
+    return a.distance < b.distance;
+  });
   std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
     return a.distance > b.distance;

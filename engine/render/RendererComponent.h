@@ -22,7 +22,9 @@ class RendererComponent : public Behaviour {
   std::vector<std::shared_ptr<Material>> sharedMaterials;  // one per sub-mesh slot
   bool castShadows = true;
   bool receiveShadows = true;
-  int sortingOrder = 0;  // among transparent draws at the same distance, higher draws later
+  // Lower draws first: transparent draws by it before their distance, opaque ones too (a large
+  // occluder drawn early saves shading what it hides).
+  int sortingOrder = 0;
 
   std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
   void setSharedMaterial(std::shared_ptr<Material> m);

@@ -289,6 +289,47 @@ TEST_F(VisualTest, SunCastsAShadowOnTheGround) {
   EXPECT_NEAR(lit.at(static_cast<int>(shadowed.x), static_cast<int>(shadowed.y)).r, o.r, 3);
 }
 
+TEST_F(VisualTest, ShadowsOfStillAndMovingCastersStayRightWhileOneMoves) {
+  // The casters that stand still are drawn into a map once and copied under the moving ones: the
+  // still box's shadow must stay, and the moving box's shadow must follow it, leaving no trace.
+  RenderSettings::current().fog = false;
+  camera({0, 14, -14}, {0, 0, 0});
+  GameObject* sun = GameObject::create("Sun");
+  sun->transform().setEulerAngles({90, 0, 0});  // straight down
+  sun->addComponent<Light>()->shadowStrength = 1.f;
+  auto ground = Material::create("Ground", Color(0.8f, 0.8f, 0.8f));
+  GameObject::create("Plane")->addComponent<MeshRenderer>(Meshes::planeGrid(30, 30, 1, 1), ground);
+  GameObject* still = GameObject::create("Still");
+  still->transform().setPosition({-4, 3, 0});
+  still->addComponent<MeshRenderer>(Meshes::box(Vec3(2, 0.5f, 2)), ground);
+  GameObject* moving = GameObject::create("Moving");
+  moving->transform().setPosition({3, 3, -3});
+  moving->addComponent<MeshRenderer>(Meshes::box(Vec3(2, 0.5f, 2)), ground);
+  auto red = [&](const Frame& f, Vec3 world) {
+    Vec3 p = Camera::main()->worldToScreenPoint(world);
+    return f.at(static_cast<int>(p.x), static_cast<int>(p.y)).r;
+  };
+  const Vec3 stillShadow{-4.8f, 0, -0.8f}, oldSpot{2.2f, 0, -3.8f}, newSpot{2.2f, 0, 3.2f}, open{0, 0, -6};
+  Frame before = run(3);
+  EXPECT_LT(red(before, stillShadow) + 60, red(before, open));
+  EXPECT_LT(red(before, oldSpot) + 60, red(before, open));
+  EXPECT_NEAR(red(before, newSpot), red(before, open), 3);
+  // A step a frame, as a moving vehicle: the still box keeps its map.
+  for (int i = 1; i <= 7; ++i) {
+    moving->transform().setPosition({3, 3, -3.f + static_cast<float>(i)});
+    run();
+  }
+  Frame after = run();
+  EXPECT_LT(red(after, stillShadow) + 60, red(after, open));
+  EXPECT_NEAR(red(after, oldSpot), red(after, open), 3);
+  EXPECT_LT(red(after, newSpot) + 60, red(after, open));
+  // The still box moves too, after standing: its shadow goes along.
+  still->transform().setPosition({-4, 3, 6});
+  Frame moved = run(2);
+  EXPECT_NEAR(red(moved, stillShadow), red(moved, open), 3);
+  EXPECT_LT(red(moved, Vec3(-4.8f, 0, 5.2f)) + 60, red(moved, open));
+}
+
 TEST_F(VisualTest, WaterSurfaceMovesWithTime) {
   RenderSettings::current().fog = false;
   camera({0, 6, -10}, {0, 0, 4});

@@ -140,6 +140,13 @@ TEST_F(CameraTest, QueueDropsWhatTheCameraMustNotDraw) {
   EXPECT_EQ(q.transparent[0].renderer, glass);
   EXPECT_EQ(q.transparent[1].renderer, glassNear);
 
+  // A lower sortingOrder draws first whatever its distance (a large occluder), then near to far again.
+  far->sortingOrder = -1;
+  q = queue();
+  EXPECT_EQ(q.opaque.front().renderer, far);
+  for (std::size_t i = 2; i < q.opaque.size(); ++i) EXPECT_LE(q.opaque[i - 1].distance, q.opaque[i].distance);
+  far->sortingOrder = 0;
+
   cam->layerCullSpherical = false;
   EXPECT_TRUE(contains(queue().opaque, decoHigh));
 
