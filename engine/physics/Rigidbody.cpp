@@ -76,6 +76,12 @@ void Rigidbody::setUseGravity(bool g) {
 void Rigidbody::setIsKinematic(bool k) {
   if (k == isKinematic_) return;
   isKinematic_ = k;
+  // A kinematic body's velocity is only what its moves implied (a teleport implies any speed);
+  // the freed body starts at rest unless a velocity is set after this.
+  if (!k && body_) {
+    body_->setLinearVelocity(btVector3(0, 0, 0));
+    body_->setAngularVelocity(btVector3(0, 0, 0));
+  }
   if (world_)
     rebuildDirty_ = true;  // the world rebuilds it before the next step or query
   else

@@ -122,6 +122,35 @@ TEST_F(RigidbodyTest, KinematicBodyFollowsMovesAndPushesDynamicOnes) {
   EXPECT_NEAR(pusher->transform().position().y, 0.5f, 1e-5f);  // gravity does not act on it
 }
 
+// A kinematic body teleported by its transform or moved along must not carry the implied speed
+// into its free life; a velocity set right after the switch is kept.
+TEST_F(RigidbodyTest, AKinematicBodyMadeDynamicStartsAtRestUnlessGivenAVelocity) {
+  for (bool given : {false, true}) {
+    SCOPED_TRACE(given);
+    GameObject* b = box(Vec3(0, 20, 0));
+    auto* rb = b->getComponent<Rigidbody>();
+    rb->setIsKinematic(true);
+    rb->setUseGravity(false);
+    steps(2);
+    b->transform().setPosition(Vec3(25, 20, 0));  // a teleport of 25 m in one step
+    steps(1);
+    for (int i = 0; i < 5; ++i) {
+      rb->movePosition(rb->position() + Vec3(0, 0, 0.1f));
+      steps(1);
+    }
+    rb->setIsKinematic(false);
+    if (given) rb->setVelocity(Vec3(0, 0, 15));
+    steps(1);
+    const Vec3 v = rb->velocity();
+    EXPECT_NEAR(v.x, 0.f, 1e-3f);
+    EXPECT_NEAR(v.y, 0.f, 1e-3f);
+    EXPECT_NEAR(v.z, given ? 15.f : 0.f, 1e-3f);
+    EXPECT_NEAR(glm::length(rb->angularVelocity()), 0.f, 1e-3f);
+    GameObject::destroy(b);
+    steps(1);
+  }
+}
+
 TEST_F(RigidbodyTest, CentreOfMassIsSettableAndDefaultsToTheCompoundsCentroid) {
   GameObject* b = GameObject::create("Dumbbell");
   b->transform().setPosition(Vec3(0, 10, 0));
