@@ -256,9 +256,10 @@ TEST_F(DamageTest, ARollingCrashAtSpeedThrowsTheBumperAndTyresClearOfTheVehicle)
   for (Breakable* b : c.getComponentsInChildren<Breakable>(true)) probe->parts.emplace_back(b);
   EventManager::OnJump.raise();
   seconds(0.5f);
-  // Nose down and rolled onto its left side: the wheels find no ground below them and hang at full
-  // travel, so the tyres themselves strike it.
-  c.transform().setPositionAndRotation(Vec3(0, 3, 0), engine::quatFromEuler(Vec3(25, 0, 80)));
+  // Rolled onto its left side, the nose a little down: the wheels find no ground below them and hang
+  // at full travel, so the tyres themselves strike it, front then rear. (Steeper, the front tyre's
+  // strike pivots the vehicle over its nose and the rear one comes down on the body instead.)
+  c.transform().setPositionAndRotation(Vec3(0, 3, 0), engine::quatFromEuler(Vec3(5, 0, 80)));
   body.setVelocity(Vec3(0, -12, 18));
   body.setAngularVelocity(Vec3(0));
   auto& bumper = part<Breakable>(c, "Breakables/FrontBumper");
