@@ -36,6 +36,8 @@ using namespace engine;
 namespace {
 
 constexpr float kTile = 70.f;          // m, terrain tile side
+constexpr float kGroundFriction = 0.8f;   // terrain, Coulomb (a vehicle body's default is 0.6)
+constexpr float kGroundBounciness = 0.3f; // terrain restitution, averaged with the body's 0
 constexpr float kRampBottom = 0.6f;    // m, the ramp's low point above the floor
 constexpr float kDeckThickness = 0.5f; // m
 constexpr int kBandVariants = 5;       // the band's look per slingshot level
@@ -178,7 +180,12 @@ class Builder {
         tile->setTag("Ground");
         // Gentle ground barely shadows itself; not casting keeps the shadow pass small.
         render(*tile, mesh, mat_.ground, false);
-        tile->addComponent<MeshCollider>()->setMesh(mesh->positions, mesh->indices);
+        auto* ground = tile->addComponent<MeshCollider>();
+        ground->setMesh(mesh->positions, mesh->indices);
+        // Turf that grips and throws back a little: a crashing vehicle digs in and tumbles over
+        // instead of skating on across the level.
+        ground->setFriction(kGroundFriction);
+        ground->setBounciness(kGroundBounciness);
       }
   }
 
