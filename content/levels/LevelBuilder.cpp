@@ -36,8 +36,8 @@ using namespace engine;
 namespace {
 
 constexpr float kTile = 70.f;          // m, terrain tile side
-constexpr float kGroundFriction = 0.8f;   // terrain, Coulomb (a vehicle body's default is 0.6)
-constexpr float kGroundBounciness = 0.3f; // terrain restitution, averaged with the body's 0
+constexpr float kGroundFriction = 1.2f;   // terrain, Coulomb, averaged with a vehicle body's 0.6
+constexpr float kGroundBounciness = 0.2f; // terrain restitution, averaged with the body's 0
 constexpr float kRampBottom = 0.6f;    // m, the ramp's low point above the floor
 constexpr float kDeckThickness = 0.5f; // m
 constexpr int kBandVariants = 5;       // the band's look per slingshot level
