@@ -36,8 +36,12 @@ using namespace engine;
 namespace {
 
 constexpr float kTile = 70.f;          // m, terrain tile side
+constexpr float kGroundFriction = 1.2f;   // terrain, Coulomb, averaged with a vehicle body's 0.6
+constexpr float kGroundBounciness = 0.2f; // terrain restitution, averaged with the body's 0
 constexpr float kRampBottom = 0.6f;    // m, the ramp's low point above the floor
 constexpr float kDeckThickness = 0.5f; // m
+constexpr float kRailFlare = 0.6f;        // m the rails bend outward by at the lip
+constexpr float kRailFlareLength = 3.f;   // m before the lip where the bend starts
 constexpr int kBandVariants = 5;       // the band's look per slingshot level
 constexpr int kBandParticles = 24;     // per half band, post to centre
 
@@ -178,7 +182,12 @@ class Builder {
         tile->setTag("Ground");
         // Gentle ground barely shadows itself; not casting keeps the shadow pass small.
         render(*tile, mesh, mat_.ground, false);
-        tile->addComponent<MeshCollider>()->setMesh(mesh->positions, mesh->indices);
+        auto* ground = tile->addComponent<MeshCollider>();
+        ground->setMesh(mesh->positions, mesh->indices);
+        // Turf that grips and throws back a little: a crashing vehicle digs in and tumbles over
+        // instead of skating on across the level.
+        ground->setFriction(kGroundFriction);
+        ground->setBounciness(kGroundBounciness);
       }
   }
 
@@ -237,9 +246,13 @@ class Builder {
     GameObject* ramp = child("Ramp", root_, {0, layout_.floor, 0});
     Mesh surface, glow, structure, rails;
     surface.append(*Meshes::extrudeProfile(deckProfile(0.f, kDeckThickness), r.width, p_.deck));
-    for (int side : {-1, 1})
-      rails.append(*Meshes::extrudeProfile(deckProfile(0.55f, 0.55f), 0.3f, p_.rail),
-                   placed({side * (r.width * 0.5f + 0.15f), 0, 0}));
+    for (int side : {-1, 1}) {
+      // Over the last metres the rail bends outward, so that a vehicle scraping along it leaves it
+      // before its square end at the lip, which would catch the vehicle's corner and hold it there.
+      auto rail = Meshes::extrudeProfile(deckProfile(0.55f, 0.55f), 0.3f, p_.rail);
+      for (Vec3& q : rail->positions) q.x += static_cast<float>(side) * kRailFlare * smoothstep(-kRailFlareLength, 0.f, q.z);
+      rails.append(*rail, placed({side * (r.width * 0.5f + 0.15f), 0, 0}));
+    }
     // The deck and the rails collide; the paint does not.
     std::vector<Vec3> colliderPoints = surface.positions;
     std::vector<std::uint32_t> colliderIndices = surface.indices;

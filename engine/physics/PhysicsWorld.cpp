@@ -93,6 +93,7 @@ bool PhysicsWorld::PairFilter::objectsMayCollide(const btCollisionObject* a, con
   PhysicsLink* lb = linkOf(b);
   if (!la || !lb) return false;
   if (la->body && la->body == lb->body) return false;
+  if (la->body && lb->body && la->body->ignoresCollisionsWith(*lb->body)) return false;
   if (!la->body && !lb->body) return false;  // two static colliders
   if (la->kind == PhysicsLink::Kind::Body && la->body->solids_.empty()) return false;
   if (lb->kind == PhysicsLink::Kind::Body && lb->body->solids_.empty()) return false;
@@ -507,8 +508,9 @@ void PhysicsWorld::rebuildBody(Rigidbody* b) {
 }
 
 void PhysicsWorld::syncStructure() {
-  if (Physics::matrixRevision() != matrixRevision_) {
+  if (Physics::matrixRevision() != matrixRevision_ || Rigidbody::ignoreRevision_ != ignoreRevision_) {
     matrixRevision_ = Physics::matrixRevision();
+    ignoreRevision_ = Rigidbody::ignoreRevision_;
     refilterPairs();
   }
   btDiscreteDynamicsWorld& w = impl_->world;

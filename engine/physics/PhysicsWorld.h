@@ -98,6 +98,7 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<ConfigurableJoint*> joints_;
   std::vector<ConfigurableJoint*> brokenJoints_;
   std::uint64_t matrixRevision_ = 0;
+  std::uint64_t ignoreRevision_ = 0;  // Rigidbody::ignoreRevision_ as last filtered
   std::uint64_t steps_ = 0;
 };
 

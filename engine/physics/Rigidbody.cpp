@@ -1,5 +1,7 @@
 #include "engine/physics/Rigidbody.h"
 
+#include <algorithm>
+
 #include "engine/core/Fields.h"
 
 #include <nlohmann/json.hpp>
@@ -32,7 +34,26 @@ Rigidbody::Rigidbody() : PhysicsComponent(Kind::Body) {
   body_->setCollisionFlags(body_->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 }
 
-Rigidbody::~Rigidbody() { leaveWorld(); }
+Rigidbody::~Rigidbody() {
+  for (Rigidbody* other : ignored_) std::erase(other->ignored_, this);
+  leaveWorld();
+}
+
+void Rigidbody::ignoreCollisionsWith(Rigidbody& other, bool ignore) {
+  if (&other == this || ignoresCollisionsWith(other) == ignore) return;
+  if (ignore) {
+    ignored_.push_back(&other);
+    other.ignored_.push_back(this);
+  } else {
+    std::erase(ignored_, &other);
+    std::erase(other.ignored_, this);
+  }
+  ++ignoreRevision_;
+}
+
+bool Rigidbody::ignoresCollisionsWith(const Rigidbody& other) const {
+  return std::find(ignored_.begin(), ignored_.end(), &other) != ignored_.end();
+}
 
 void Rigidbody::applyMassProperties() {
   int flags = body_->getCollisionFlags();

@@ -71,6 +71,12 @@ class Rigidbody final : public PhysicsComponent {
   void movePosition(const Vec3& position);
   void moveRotation(const Quat& rotation);
 
+  // No contacts between this body and `other` (both ways) while set, e.g. a piece breaking off a
+  // body it overlaps: without this the solver would push the two apart at once. Pairs already in
+  // contact part at the next step.
+  void ignoreCollisionsWith(Rigidbody& other, bool ignore = true);
+  bool ignoresCollisionsWith(const Rigidbody& other) const;
+
   static void describe(Fields& f);
 
  private:
@@ -116,6 +122,8 @@ class Rigidbody final : public PhysicsComponent {
   Vec3 pendingAngularAcceleration_{0.f};  // rad/s², cleared each step
   Vec3 preStepVelocity_{0.f};
   std::uint32_t solidLayers_ = 0;  // layers of the solid colliders (broadphase filter)
+  std::vector<Rigidbody*> ignored_;  // symmetric: each side lists the other; cleared on destruction
+  static inline std::uint64_t ignoreRevision_ = 0;  // changes with every ignoreCollisionsWith
 };
 
 }  // namespace engine

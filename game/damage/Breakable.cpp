@@ -14,11 +14,13 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/feedback/SoundManager.h"
 #include "game/flow/EventManager.h"
 #include "game/flow/ReferenceManger.h"
+#include "game/vehicle/C_CarController.h"
 #include "game/vehicle/C_Settings.h"
 #include "game/vehicle/CarRefrences.h"
 
@@ -91,11 +93,13 @@ void playCrash(const Rigidbody* car) {
 
 // Sends a released piece off with the vehicle's motion: over one step the force adds
 // kThrowScale × v × step / mass, the vehicle's own velocity for a 1 kg part at the 0.02 s step.
-void throwPiece(Rigidbody& body, const Rigidbody* car, float mass) {
+void throwPiece(Rigidbody& body, Rigidbody* car, float mass) {
   body.setUseGravity(true);
   body.setIsKinematic(false);
   body.setMass(mass);
   if (!car) return;
+  // The piece starts inside the vehicle's hull: contacts between the two would kick both apart.
+  body.ignoreCollisionsWith(*car);
   body.addForce(car->velocity() * kThrowScale, engine::ForceMode::Force);
   body.setAngularVelocity(car->angularVelocity() * kThrowScale);
 }
@@ -212,7 +216,17 @@ void BreakableTyres::Detach() {
   playSpark(spark.get(), copy->transform());
   playCrash(_car.get());
   throwPiece(*body, _car.get(), kTyreMass);
+  dropWheel();
   gameObject().setActive(false);
+}
+
+void BreakableTyres::dropWheel() {
+  // The running wheel that wore this tyre carries the vehicle no more: without it the vehicle
+  // would roll on at full suspension on a wheel that is not there.
+  auto* car = getComponentInParent<C_CarController>(true);
+  if (!car || !wheelRef) return;
+  for (C_CarController::Wheel& w : car->wheels)
+    if (w.wheelCollider && w.wheelModel.get() == &wheelRef->transform()) w.wheelCollider->setEnabled(false);
 }
 
 void DeAttachAbles::describe(engine::Fields& f) {
@@ -228,9 +242,12 @@ void DeAttachAbles::onEnable() {
 void DeAttachAbles::release() {
   if (released_) return;
   released_ = true;
+  engine::Transform* parent = transform().parent();
+  Rigidbody* vehicle = parent ? parent->gameObject().getComponentInParent<Rigidbody>() : nullptr;
   Rigidbody* body = getOrAddComponent<Rigidbody>();
   body->setUseGravity(true);
   body->setIsKinematic(false);
+  if (vehicle && vehicle != body) body->ignoreCollisionsWith(*vehicle);
   engine::MeshCollider* collider = takeOrAddMeshCollider(gameObject(), true);
   collider->setConvex(true);
   collider->setIsTrigger(false);

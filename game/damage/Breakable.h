@@ -74,6 +74,7 @@ class BreakableTyres : public Breakable {
 
  private:
   void onJump();
+  void dropWheel();
 };
 
 // Disabled until the flight handler hands it the vehicle's motion and enables it.

@@ -13,6 +13,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/ParticleSystem.h"
@@ -256,9 +257,10 @@ TEST_F(DamageTest, ARollingCrashAtSpeedThrowsTheBumperAndTyresClearOfTheVehicle)
   for (Breakable* b : c.getComponentsInChildren<Breakable>(true)) probe->parts.emplace_back(b);
   EventManager::OnJump.raise();
   seconds(0.5f);
-  // Nose down and rolled onto its left side: the wheels find no ground below them and hang at full
-  // travel, so the tyres themselves strike it.
-  c.transform().setPositionAndRotation(Vec3(0, 3, 0), engine::quatFromEuler(Vec3(25, 0, 80)));
+  // Rolled onto its left side, the nose a little down: the wheels find no ground below them and hang
+  // at full travel, so the tyres themselves strike it, front then rear. (Steeper, the front tyre's
+  // strike pivots the vehicle over its nose and the rear one comes down on the body instead.)
+  c.transform().setPositionAndRotation(Vec3(0, 3, 0), engine::quatFromEuler(Vec3(5, 0, 80)));
   body.setVelocity(Vec3(0, -12, 18));
   body.setAngularVelocity(Vec3(0));
   auto& bumper = part<Breakable>(c, "Breakables/FrontBumper");
@@ -305,9 +307,12 @@ TEST_F(DamageTest, ATyreTurnsSolidAfterTakeOffAndFliesOffOnlyAboveItsSpeed) {
   EXPECT_TRUE(tyre.gameObject().activeInHierarchy());
   EXPECT_TRUE(wheel.activeSelf());
 
+  auto* running = c.transform().find("WheelColliders/FrontRight")->gameObject().getComponent<engine::WheelCollider>();
+  ASSERT_TRUE(running && running->enabled());
   body.setVelocity(Vec3(0, 0, 12));
   tyre.Detach();
   EXPECT_TRUE(tyre.isBroken);
+  EXPECT_FALSE(running->enabled()) << "the wheel that wore the tyre carries the vehicle no more";
   EXPECT_FALSE(wheel.activeSelf());
   EXPECT_FALSE(tyre.gameObject().activeSelf());
   frames(1);
@@ -316,6 +321,8 @@ TEST_F(DamageTest, ATyreTurnsSolidAfterTakeOffAndFliesOffOnlyAboveItsSpeed) {
   EXPECT_TRUE(copy->activeInHierarchy());
   EXPECT_TRUE(copy->getComponent<engine::MeshRenderer>()->hasGeometry());
   EXPECT_EQ(copy->getComponent<BreakableTyres>(), nullptr) << "the copy is only a flying piece";
+  ASSERT_TRUE(copy->getComponent<Rigidbody>());
+  EXPECT_TRUE(copy->getComponent<Rigidbody>()->ignoresCollisionsWith(body)) << "it starts inside the vehicle's hull";
   auto* mc = copy->getComponent<engine::MeshCollider>();
   ASSERT_TRUE(mc);
   EXPECT_GT(mc->triangleCount(), 0);

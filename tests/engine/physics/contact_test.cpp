@@ -184,6 +184,35 @@ TEST_F(ContactTest, LayerMatrixKeepsIgnoredLayersApart) {
   EXPECT_FALSE(Physics::getIgnoreLayerCollision(debris, floorLayer));
 }
 
+TEST_F(ContactTest, TwoBodiesToldToIgnoreEachOtherPassThroughAndStillMeetTheRest) {
+  // A piece inside a hull, as a part breaking off a vehicle is: told apart, neither is kicked off.
+  GameObject* hull = box(Vec3(0, 5, 0), Vec3(2, 1, 4), 500.f);
+  GameObject* piece = box(Vec3(0.8f, 5, 1.5f), Vec3(0.6f), 5.f);
+  GameObject* wall = box(Vec3(0, 5, 6), Vec3(4, 4, 1), 1.f);
+  wall->getComponent<Rigidbody>()->setIsKinematic(true);
+  auto* rec = piece->addComponent<Recorder>();
+  Rigidbody& h = *hull->getComponent<Rigidbody>();
+  Rigidbody& p = *piece->getComponent<Rigidbody>();
+  h.setUseGravity(false);
+  p.setUseGravity(false);
+  p.ignoreCollisionsWith(h);
+  EXPECT_TRUE(h.ignoresCollisionsWith(p)) << "both ways";
+  p.setVelocity(Vec3(0, 0, 2));
+  steps(10);
+  EXPECT_NEAR(glm::length(h.velocity()), 0.f, 1e-4f);
+  EXPECT_NEAR(p.velocity().x, 0.f, 1e-4f);
+  EXPECT_EQ(rec->collisionEnters, 0);
+  steps(100);
+  EXPECT_GE(rec->collisionEnters, 1) << "the wall still stops it";
+  EXPECT_LT(piece->transform().position().z, 5.5f);
+
+  // A body that goes leaves no dangling entry behind.
+  GameObject::destroy(hull);
+  steps(1);
+  GameObject* other = box(Vec3(20, 5, 0));
+  EXPECT_FALSE(p.ignoresCollisionsWith(*other->getComponent<Rigidbody>()));
+}
+
 TEST_F(ContactTest, MaterialsDecideBounceAndSlide) {
   ground(0.f);
   GameObject* bouncy = ball(Vec3(0, 3, 0));
