@@ -37,6 +37,7 @@ namespace game {
 namespace {
 
 constexpr float kCashRefreshDelay = 1.f;      // s after the jump reward
+constexpr float kJumpRewardShown = 2.f;       // s the jump reward's label stays up
 constexpr float kCompletionStart = 1.f;       // s before the completion routine looks at the vehicle
 constexpr float kRecordPause = 0.5f;          // s the new-record text shows before the flag
 constexpr float kFlagPopDelay = 0.65f;        // s from planting to standing the flag up
@@ -124,6 +125,10 @@ void FlyHandler::StartFly() {
   if (UiManager* u = ui()) {
     show(u->jumpRewardObject.get(), true);
     if (u->jumpRewardText) u->jumpRewardText->text = "+" + std::to_string(reward);
+    // A pop-up, not a read-out: it would otherwise sit over the flight and the crash.
+    invoke([this] {
+      if (UiManager* shown = ui()) show(shown->jumpRewardObject.get(), false);
+    }, kJumpRewardShown);
   }
   store->setCash(store->Cash() + reward);
   invoke([] {

@@ -187,6 +187,7 @@ TEST_F(FlyTest, TakeOffPaysTheJumpRewardOnceAndHandsTheFlightToTheHandler) {
     // The follow camera's ceiling eases to 70° from 3 s after take-off, over 3 s.
     seconds(2.9f);
     EXPECT_FLOAT_EQ(registry().carFollowCam->maxCamFov, fov);
+    EXPECT_FALSE(ui().jumpRewardObject->activeSelf()) << "the reward's label pops up, then goes";
     seconds(3.3f);
     EXPECT_FLOAT_EQ(registry().carFollowCam->maxCamFov, 70.f);
     EXPECT_EQ(jumps, 1);
