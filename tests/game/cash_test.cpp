@@ -197,6 +197,29 @@ TEST_F(CashTest, PickupsCycleThroughThePoolAndAReusedLabelStartsOver) {
   EXPECT_EQ(StuntManager::coinsCollected, 12 + 5 * n + 9);
 }
 
+TEST_F(CashTest, ABadPoolEntryIsReportedAndItsPickupsStillCount) {
+  loadLevel();
+  ASSERT_TRUE(engine::SceneData::registerTemplateText("BadCash", R"({
+    "components": [{"RectTransform": {}},
+                   {"CashHandler": {"coinsPool": [{"icon": "label"}, {"icon": "label", "sound": 1}, {"amount": 3}]}}],
+    "children": [{"name": "label", "components": [{"RectTransform": {}}, {"Image": {}}]}]
+  })", "BadCash.json"));
+  LogWatch log;
+  GameObject* object = engine::Resources::instantiate("BadCash", registry().uiManager->allUiParent.get());
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(log.count(Level::Error, "CashHandler.coinsPool: [1]: unknown pool entry member 'sound'"), 1);
+  CashHandler* c = object->getComponent<CashHandler>();
+  ASSERT_NE(c, nullptr);
+  ASSERT_FALSE(c->coinsPool.empty());
+  c->PopCoins(5, pickupPoint());
+  EXPECT_EQ(log.count(Level::Error, "lacks its icon or amount text"), 1);
+  EXPECT_EQ(StuntManager::coinsCollected, 5);
+  c->CollectCash();  // no burst, no counter
+  EXPECT_EQ(log.count(Level::Error, "the burst is skipped"), 1);
+  seconds(2.2f);
+  EXPECT_EQ(log.count(Level::Error, "no cashText"), 2) << "at start and at the late refresh";
+}
+
 TEST_F(CashTest, TheCounterOpensTheCoinsPanelOnlyInTheMenu) {
   ASSERT_TRUE(engine::SceneData::registerTemplateText("UI_CoinsPanel", R"({"components": [{"RectTransform": {}}]})",
                                                       "UI_CoinsPanel.json"));
