@@ -2,19 +2,14 @@
 // payout burst with its late refresh in real time, the pool of pickup labels, the coin shop opener,
 // and the other coin displays.
 #include <cmath>
-#include <memory>
 #include <string>
 
-#include "GameTestFixture.h"
-#include "content/scenes/Scenes.h"
-#include "engine/camera/CameraBrain.h"
+#include "LevelSceneFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneData.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
 #include "game/GameComponents.h"
@@ -35,45 +30,17 @@ using engine::Vec3;
 using engine::test::LogWatch;
 using engine::log::Level;
 
-class CashTest : public test::FreshStore {
+class CashTest : public test::LevelScene {
  protected:
-  std::unique_ptr<engine::PhysicsWorld> physics;
-  std::unique_ptr<engine::ScopedCameraRig> rig;
-  engine::InputSystem input;
-
   void SetUp() override {
-    FreshStore::SetUp();
-    content::registerContentData();
-    content::registerScenes();
-    EventManager::clearAll();
-    ReferenceManger::runState = RunState::Menu;
+    LevelScene::SetUp();
     StuntManager::coinsCollected = 0;
-    engine::Time::setTimeScale(1.f);
-    engine::Screen::set(540, 960);
-    engine::Input::reset();
-    engine.addSystem(&input);
-    physics = std::make_unique<engine::PhysicsWorld>(&engine);
-    rig = std::make_unique<engine::ScopedCameraRig>(engine);
   }
-  void TearDown() override {
-    engine::Time::setTimeScale(1.f);
-    EventManager::clearAll();
-    rig.reset();
-    physics.reset();
-    engine::Resources::clear();
-    FreshStore::TearDown();
-  }
-
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(1.f / 60.f);
-  }
-  void seconds(float s) { frames(static_cast<int>(std::lround(s * 60.f))); }
   void loadLevel() {
     engine::SceneManager::get().loadScene(1);
     frames(2);
   }
 
-  ReferenceManger& registry() { return *ReferenceManger::Instance; }
   CashHandler& cash() { return *registry().cashHandler; }
   std::string counter() { return cash().cashText->text; }
   // A pickup in front of the vehicle on the slingshot, where the menu camera sees it.
