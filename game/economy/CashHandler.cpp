@@ -81,13 +81,17 @@ Vec2 CashHandler::burstOrigin(engine::Transform* from) {
   return own->screenRect().center();
 }
 
-void CashHandler::CollectCash(engine::Transform* from) {
-  if (SoundManager::Instance) SoundManager::Instance->PlayAudio(Audios::CoinCollect, 0.5f);
+void CashHandler::PlayCoinBurst(engine::Transform* from) {
   engine::RectTransform* target = burstTarget ? burstTarget.get() : cashText ? cashText->rectTransform() : nullptr;
   if (coinImage && coinImage->rectTransform() && target)
     coinImage->emit(burstCount, burstOrigin(from), target->screenRect().center());
   else
     engine::log::error("CashHandler: no coinImage or counter to fly the coins to; the burst is skipped");
+}
+
+void CashHandler::CollectCash(engine::Transform* from) {
+  if (SoundManager::Instance) SoundManager::Instance->PlayAudio(Audios::CoinCollect, 0.5f);
+  PlayCoinBurst(from);
   // The counter catches up once the coins have landed, also while the game is paused.
   invoke([this] { refreshCounter(); }, kCollectRefreshDelay, true);
 }

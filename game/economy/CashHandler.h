@@ -50,6 +50,8 @@ class CashHandler : public engine::Behaviour {
   // camera) or, without it, from the burst's resting place; the counter shows the new balance
   // kCollectRefreshDelay later, whatever the time scale.
   void CollectCash(engine::Transform* from = nullptr);
+  // The burst alone, silent and without the late refresh (a reward box refreshes at once).
+  void PlayCoinBurst(engine::Transform* from = nullptr);
   // A "+amount" label rising from the screen point of `position` (world); adds `amount` to the run's
   // tally. The pool's entries are used in turn, the oldest reused even while it still shows.
   void PopCoins(int amount, const engine::Vec3& position);
