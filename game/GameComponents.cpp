@@ -9,6 +9,7 @@
 #include "game/camera/CarFollowCam.h"
 #include "game/economy/CarUpgradeManager.h"
 #include "game/economy/CashHandler.h"
+#include "game/economy/Coin.h"
 #include "game/economy/DistanceCounter.h"
 #include "game/economy/RewardsUpgrade.h"
 #include "game/economy/SlingShotUpgradeManager.h"
@@ -62,6 +63,7 @@ void registerGameComponents() {
   ComponentRegistry::add<CarFollowCam>();
   ComponentRegistry::add<CarUpgradeManager>();
   ComponentRegistry::add<CashHandler>();
+  ComponentRegistry::add<Coin>();
   ComponentRegistry::add<DistanceCounter>();
   ComponentRegistry::add<RewardsUpgrade>();
   ComponentRegistry::add<SlingShotUpgradeManager>();

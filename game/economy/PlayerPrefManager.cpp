@@ -75,7 +75,7 @@ RewardProgress PlayerPrefManager::LoadRewardProgress(int imageCount, CarName car
 
 int PlayerPrefManager::RewardUpgradeReached() const { return PlayerPrefs::getInt("RewardUpgradeReached", 1); }
 void PlayerPrefManager::setRewardUpgradeReached(int value) { PlayerPrefs::setInt("RewardUpgradeReached", value); }
-int PlayerPrefManager::Cash() const { return PlayerPrefs::getInt("Cash", 100); }
+int PlayerPrefManager::Cash() { return PlayerPrefs::getInt("Cash", 100); }
 void PlayerPrefManager::setCash(int value) { PlayerPrefs::setInt("Cash", value); }
 int PlayerPrefManager::Music() const { return PlayerPrefs::getInt("Music", 1); }
 void PlayerPrefManager::setMusic(int value) { PlayerPrefs::setInt("Music", value); }

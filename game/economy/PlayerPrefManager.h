@@ -50,8 +50,9 @@ class PlayerPrefManager final : public engine::Behaviour {
 
   int RewardUpgradeReached() const;
   void setRewardUpgradeReached(int value);
-  int Cash() const;
-  void setCash(int value);
+  // The coin balance; static so that a display outside a level scene reads it as well.
+  static int Cash();
+  static void setCash(int value);
   int Music() const;
   void setMusic(int value);
   int Sound() const;

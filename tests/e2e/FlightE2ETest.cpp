@@ -86,8 +86,11 @@ TEST_F(Flight, TakeOffPaysTheJumpRewardOnceForTheSlingshotLevelAndHandsOverTheFl
     EXPECT_EQ(get("InputManagerCar", "enabled", "CarRed"), true);
     EXPECT_EQ(ok({{"cmd", "prefs"}})["prefs"]["Cash"]["value"], 100 + c.reward);
     EXPECT_EQ(get("Text", "text", "jumpRewardText"), "+" + std::to_string(c.reward));
+    const json counter = {{"cmd", "get"}, {"path", "RunUi/cashHandler/cashText"}, {"component", "Text"}, {"field", "text"}};
+    EXPECT_EQ(ok(counter)["value"], "100") << "the counter catches up 1 s after take-off";
     ok({{"cmd", "wait"}, {"seconds", 2.0}});
     EXPECT_EQ(ok({{"cmd", "prefs"}})["prefs"]["Cash"]["value"], 100 + c.reward) << "paid once";
+    EXPECT_EQ(ok(counter)["value"], std::to_string(100 + c.reward));
     quit();
   }
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "GameTestFixture.h"
+#include "LevelSceneFixture.h"
 #include "content/scenes/Scenes.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/core/GenericSingletonClass.h"
@@ -47,39 +47,15 @@ using engine::log::Level;
 
 constexpr Vec3 kLipVelocity{0, 6.f, 20.f};  // m/s at the ramp's lip
 
-class FlyTest : public test::FreshStore {
+class FlyTest : public test::LevelScene {
  protected:
-  std::unique_ptr<engine::PhysicsWorld> physics;
-  std::unique_ptr<engine::ScopedCameraRig> rig;
-  engine::InputSystem input;
   int jumps = 0;
 
   void SetUp() override {
-    FreshStore::SetUp();
-    content::registerContentData();
-    content::registerScenes();
-    EventManager::clearAll();
-    ReferenceManger::runState = RunState::Menu;
+    LevelScene::SetUp();
     EventManager::OnJump.add([this] { ++jumps; });
-    engine::Time::setTimeScale(1.f);
-    engine::Screen::set(540, 960);
-    engine::Input::reset();
-    engine.addSystem(&input);
-    physics = std::make_unique<engine::PhysicsWorld>(&engine);
-    rig = std::make_unique<engine::ScopedCameraRig>(engine);
-  }
-  void TearDown() override {
-    EventManager::clearAll();
-    rig.reset();
-    physics.reset();
-    engine::Resources::clear();
-    FreshStore::TearDown();
   }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(1.f / 60.f);
-  }
-  void seconds(float s) { frames(static_cast<int>(std::lround(s * 60.f))); }
   // Advances until `done` or `limit` seconds; true when done.
   template <typename F>
   bool until(F done, float limit) {
@@ -90,7 +66,6 @@ class FlyTest : public test::FreshStore {
     return done();
   }
 
-  ReferenceManger& registry() { return *ReferenceManger::Instance; }
   UiManager& ui() { return *registry().uiManager; }
   C_CarController& car() { return *C_GameManager::Instance()->playerVehicle; }
   GameObject& vehicle() { return car().gameObject(); }
