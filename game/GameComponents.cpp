@@ -21,6 +21,10 @@
 #include "game/launch/DragAndLaunch3D.h"
 #include "game/launch/RopePatch.h"
 #include "game/launch/Slingshot.h"
+#include "game/menus/RateUsPanel.h"
+#include "game/menus/Setting.h"
+#include "game/menus/Toast.h"
+#include "game/menus/WaterSplash.h"
 #include "game/pickups/ParticlesCoins.h"
 #include "game/vehicle/C_CarController.h"
 #include "game/vehicle/C_Finisher.h"
@@ -92,6 +96,10 @@ void registerGameComponents() {
   ComponentRegistry::add<ChildComponentsCollector>();
   ComponentRegistry::add<C_Obstable>();
   ComponentRegistry::add<C_Fragments>();
+  ComponentRegistry::add<Setting>();
+  ComponentRegistry::add<RateUsPanel>();
+  ComponentRegistry::add<Toast>();
+  ComponentRegistry::add<WaterSplash>();
   // The project layers the vehicle template puts its objects on (C_Settings), and loose fragments.
   engine::Layers::setName(8, "PlayerVehicle");
   engine::Layers::setName(9, "WheelCollider");

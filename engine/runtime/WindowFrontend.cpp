@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/platform/Window.h"
 #include "engine/render/FramePacer.h"
 #include "engine/render/RenderSystem.h"
@@ -127,10 +128,13 @@ WindowFrontend::WindowFrontend(std::unique_ptr<Impl> impl) : impl_(std::move(imp
   // Haptic patterns rumble the gamepad; without one Window::rumble does nothing.
   Window* window = &impl_->window;
   Haptics::setRumbleSink([window](float low, float high, int ms) { window->rumble(low, high, ms); });
+  // A desktop session opens the store and privacy pages in its browser.
+  UrlOpener::setLauncher(&UrlOpener::launchWithDesktop);
 }
 
 WindowFrontend::~WindowFrontend() {
   Haptics::setRumbleSink(nullptr);
+  UrlOpener::setLauncher(nullptr);
   impl_->cost.report();
 }
 

@@ -107,6 +107,18 @@ float buzz(V p) {
   return unite(l, r);
 }
 
+// Two beamed eighth notes.
+float notes(V p) {
+  auto head = [&p](V c) {
+    V q = rotate(p - c, -25.f) / V(0.25f, 0.17f);
+    return (glm::length(q) - 1.f) * 0.17f;
+  };
+  float heads = unite(head({-0.42f, -0.52f}), head({0.42f, -0.36f}));
+  float stems = unite(sdBox(p, {-0.22f, 0.02f}, {0.065f, 0.54f}), sdBox(p, {0.62f, 0.18f}, {0.065f, 0.54f}));
+  float beam = sdPolygon(p, {{-0.285f, 0.42f}, {0.685f, 0.6f}, {0.685f, 0.86f}, {-0.285f, 0.68f}});
+  return unite(heads, unite(stems, beam));
+}
+
 // A slash with a transparent gap around it, over `base`.
 float slashed(V p, float base) {
   float gap = sdSegment(p, {-0.78f, 0.78f}, {0.78f, -0.78f}, 0.2f);
@@ -210,6 +222,8 @@ std::vector<Layer> shapeOf(IconKind k) {
       return {{kWhite, [](V p) {
                  return unite(sdSegment(p, {-0.6f, -0.6f}, {0.6f, 0.6f}, 0.15f), sdSegment(p, {-0.6f, 0.6f}, {0.6f, -0.6f}, 0.15f));
                }}};
+    case IconKind::Music: return {{kWhite, [](V p) { return notes(p); }}};
+    case IconKind::MusicOff: return {{kWhite, [](V p) { return slashed(p, notes(p)); }}};
     case IconKind::Count: break;
   }
   return {};

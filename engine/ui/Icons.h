@@ -14,7 +14,7 @@ namespace engine {
 
 enum class IconKind {
   Coin, Lock, Hand, Star, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Gear, Speaker, SpeakerOff,
-  Vibration, VibrationOff, Map, Car, Boost, Magnet, Check, Close,
+  Vibration, VibrationOff, Map, Car, Boost, Magnet, Check, Close, Music, MusicOff,
   Count
 };
 
@@ -49,4 +49,5 @@ ENGINE_ENUM_NAMES(engine::IconKind, {engine::IconKind::Coin, "Coin"}, {engine::I
                   {engine::IconKind::VibrationOff, "VibrationOff"}, {engine::IconKind::Map, "Map"},
                   {engine::IconKind::Car, "Car"}, {engine::IconKind::Boost, "Boost"},
                   {engine::IconKind::Magnet, "Magnet"}, {engine::IconKind::Check, "Check"},
-                  {engine::IconKind::Close, "Close"})
+                  {engine::IconKind::Close, "Close"}, {engine::IconKind::Music, "Music"},
+                  {engine::IconKind::MusicOff, "MusicOff"})
