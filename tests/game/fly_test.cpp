@@ -340,6 +340,8 @@ TEST_F(FlyTest, TheBestDistanceIsStoredOnlyWhenStrictlyGreater) {
     SCOPED_TRACE(c.stored);
     PlayerPrefs::setFloat("RecordDistance", c.stored);
     armLevel();
+    // The finish would open the rate-us panel instead, which shows no distance.
+    engine::SceneManager::get().findByName("FinishZone")->getComponent<engine::BoxCollider>()->setEnabled(false);
     launch();
     // This flight counts 37 m whatever it does.
     DistanceCounter& counter = *vehicle().getComponent<DistanceCounter>();
@@ -352,6 +354,7 @@ TEST_F(FlyTest, TheBestDistanceIsStoredOnlyWhenStrictlyGreater) {
     EXPECT_EQ(ui().distanceCounter->gameObject().activeSelf(), !c.record);
     GameObject* panel = ui().allUiParent->child(0) ? &ui().allUiParent->child(0)->gameObject() : nullptr;
     ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->name(), "FlightComplete");
     EXPECT_EQ(panel->transform().find("card/distanceText")->gameObject().getComponent<engine::Text>()->text, "37 M");
   }
 }
