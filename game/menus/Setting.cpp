@@ -95,32 +95,21 @@ void Setting::ToggleHaptics(bool on) {
 }
 
 // The button shown is the current state; its tap turns the switch the other way.
-void Setting::onMusicOn() {
-  menus::designEvent("GamePlay:Setting:MusicOnClicked");
-  ToggleMusic(false);
+void Setting::tapped(const char* event, void (Setting::*toggle)(bool), bool on) {
+  menus::designEvent(event);
+  (this->*toggle)(on);
 }
-void Setting::onMusicOff() {
-  menus::designEvent("GamePlay:Setting:MusicOffClicked");
-  ToggleMusic(true);
-}
-void Setting::onSoundOn() {
-  menus::designEvent("GamePlay:Setting:SoundOnClicked");
-  ToggleSound(false);
-}
-void Setting::onSoundOff() {
-  menus::designEvent("GamePlay:Setting:SoundOffClicked");
-  ToggleSound(true);
-}
+void Setting::onMusicOn() { tapped("GamePlay:Setting:MusicOnClicked", &Setting::ToggleMusic, false); }
+void Setting::onMusicOff() { tapped("GamePlay:Setting:MusicOffClicked", &Setting::ToggleMusic, true); }
+void Setting::onSoundOn() { tapped("GamePlay:Setting:SoundOnClicked", &Setting::ToggleSound, false); }
+void Setting::onSoundOff() { tapped("GamePlay:Setting:SoundOffClicked", &Setting::ToggleSound, true); }
 void Setting::onHapticOn() {
-  menus::designEvent("GamePlay:Setting:HapticOnClicked");
   // A last tap on the pad before the switch turns haptics off.
+  menus::designEvent("GamePlay:Setting:HapticOnClicked");
   menus::haptic(HapticTypes::LightImpact);
   ToggleHaptics(false);
 }
-void Setting::onHapticOff() {
-  menus::designEvent("GamePlay:Setting:HapticOffClicked");
-  ToggleHaptics(true);
-}
+void Setting::onHapticOff() { tapped("GamePlay:Setting:HapticOffClicked", &Setting::ToggleHaptics, true); }
 
 void Setting::OnPrivacyPolicy() {
   menus::holdOffAds(kAdHoldOff);

@@ -44,6 +44,7 @@ class Setting final : public engine::Behaviour {
  private:
   void listen(bool add);
   void onConsentResult(bool withdrawn);
+  void tapped(const char* event, void (Setting::*toggle)(bool), bool on);
   void onMusicOn();
   void onMusicOff();
   void onSoundOn();
