@@ -1,0 +1,219 @@
+// The level's end through the real game: a flight that stops short pays the run's coins and the
+// bonus and loads another attempt; the finish zone raises the level number and loads the next
+// level; the first level past the last scene plays scene 1 and resets the store once; the
+// rewarded collect pays the meter's multiple.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "GameFixture.h"
+
+using namespace e2e;
+using ::testing::Contains;
+using ::testing::Not;
+
+namespace {
+
+class LevelEnd : public GameTest {
+ protected:
+  json get(const std::string& component, const std::string& field, const std::string& name = "") {
+    json cmd = {{"cmd", "get"}, {"component", component}, {"field", field}};
+    if (!name.empty()) cmd["name"] = name;
+    return ok(cmd)["value"];
+  }
+  void set(const std::string& name, const std::string& component, const std::string& field, const json& value) {
+    ok({{"cmd", "set"}, {"name", name}, {"component", component}, {"field", field}, {"value", value}});
+  }
+  json prefs() { return ok({{"cmd", "prefs"}})["prefs"]; }
+  int cash() { return prefs()["Cash"]["value"]; }
+  bool active(const std::string& name) { return ok({{"cmd", "find"}, {"name", name}})["active"].get<bool>(); }
+  bool waitFor(const std::function<bool()>& done, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 10); ++i) {
+      if (done()) return true;
+      ok({{"cmd", "wait"}, {"seconds", 0.1}});
+    }
+    return done();
+  }
+  std::vector<std::string> design() {
+    std::vector<std::string> out;
+    const json events = ok({{"cmd", "events"}})["events"];
+    for (const json& e : events)
+      if (e["kind"] == "design") out.push_back(e["message"]);
+    return out;
+  }
+  bool panelOpen() {
+    const json tree = ok({{"cmd", "tree"}, {"name", "allUiParent"}})["tree"];
+    for (const json& child : tree["children"])
+      if (child["name"] == "FlightComplete") return true;
+    return false;
+  }
+  void place(const json& world) {
+    const json parent = get("Transform", "position", "carSpawnPoint");
+    set("CarRed", "Transform", "localPosition",
+        {world[0].get<double>() - parent[0].get<double>(), world[1].get<double>() - parent[1].get<double>(),
+         world[2].get<double>() - parent[2].get<double>()});
+  }
+
+  // The level in front of the player, a full pull, the take-off at the lip, and the flight ended on
+  // the ground (the finish zone shut) or in the finish zone; returns once the panel is open.
+  void flyToThePanel(bool finish) {
+    ok({{"cmd", "waitUntil"}, {"name", "tapToStart"}, {"timeout", 10}});
+    ok({{"cmd", "step"}, {"frames", 5}});
+    ok({{"cmd", "tap"}, {"name", "tapToStart"}});
+    ok({{"cmd", "wait"}, {"seconds", 1.6}});
+    ok({{"cmd", "drag"}, {"from", {{"name", "CarRed"}}}, {"by", {0, 300}}, {"seconds", 1.0}});
+    ok({{"cmd", "wait"}, {"seconds", 0.5}});
+    const json lip = get("Transform", "position", "Launcher");
+    place({lip[0], lip[1].get<double>() + 1.5, lip[2].get<double>() - 2.0});
+    ASSERT_TRUE(waitFor([&] { return get("FlyHandler", "enabled", "CarRed") == true; }, 2.0)) << "no take-off";
+    if (finish) {
+      set("CarRed", "Rigidbody", "useGravity", false);
+      const json zone = get("Transform", "position", "FinishZone");
+      place({zone[0], zone[1].get<double>() + 6.0, zone[2].get<double>() - 12.0});
+    } else {
+      set("FinishZone", "BoxCollider", "enabled", false);
+    }
+    ASSERT_TRUE(waitFor([&] { return panelOpen(); }, 45.0)) << "no panel";
+    ok({{"cmd", "step"}, {"frames", 2}});  // the panel has started
+  }
+  void waitForCollect() {
+    ASSERT_TRUE(waitFor([&] { return active("collectButton"); }, 8.0)) << "no collect button";
+  }
+  void waitForNextScene() {
+    ok({{"cmd", "waitUntil"}, {"name", "tapToStart"}, {"timeout", 10}});
+    ok({{"cmd", "step"}, {"frames", 5}});
+  }
+};
+
+TEST_F(LevelEnd, AFlightThatStopsShortPaysTheRunAndTheBonusAndLoadsTheNextAttempt) {
+  launch();
+  flyToThePanel(false);
+  const int before = cash();  // 100 and the jump reward
+  EXPECT_EQ(get("LevelComplete", "rewardAmount"), 400) << "the floor: car level 0, no coins";
+  EXPECT_EQ(static_cast<int>(get("LevelComplete", "bonusAmount").get<double>()), 166);
+  EXPECT_EQ(get("Text", "text", "totalRewardText"), "566");
+
+  // The reward counts up from a quarter of it and snaps to it.
+  ASSERT_TRUE(waitFor([&] { return active("rewardParent"); }, 1.0));
+  ok({{"cmd", "wait"}, {"seconds", 0.6}});
+  const int shown = std::stoi(get("Text", "text", "rewardText").get<std::string>());
+  EXPECT_GE(shown, 100);
+  EXPECT_LT(shown, 400);
+  waitForCollect();
+  EXPECT_EQ(get("Text", "text", "rewardText"), "400");
+  EXPECT_EQ(get("Text", "text", "bonusText"), "166");
+  EXPECT_TRUE(active("rewardMeter"));
+  EXPECT_FALSE(active("finishTitle"));
+
+  ok({{"cmd", "tap"}, {"name", "collectButton"}});
+  EXPECT_EQ(cash(), before + 400 + 166);
+  EXPECT_EQ(get("Button", "interactable", "rAdcollectButton"), false);
+  waitForNextScene();
+  EXPECT_EQ(ok({{"cmd", "scene"}})["index"], 1);
+  EXPECT_EQ(get("ReferenceManger", "tryNum"), 2);
+  EXPECT_EQ(cash(), before + 566) << "paid once";
+
+  const auto events = design();
+  EXPECT_THAT(events, Contains("GamePlay:Level:1:CompletionPopup:1"));
+  EXPECT_THAT(events, Contains("GamePlay:Level:1:Fail"));
+  EXPECT_THAT(events, Contains("GamePlay:LevelComplete:Next"));
+  EXPECT_THAT(events, Not(Contains("GamePlay:Level:1:Complete")));
+  bool fail = false, resource = false;
+  const json all = ok({{"cmd", "events"}})["events"];
+  for (const json& e : all) {
+    fail |= e["kind"] == "progression" && e["status"] == "fail" && e["world"] == "GamePlay" && e["phase"] == "1";
+    resource |= e["kind"] == "resource" && e["flowType"] == "source" && e["currency"] == "Coin" &&
+                e["amount"] == 566 && e["itemType"] == "Progression" && e["itemId"] == "LevelComplete";
+  }
+  EXPECT_TRUE(fail);
+  EXPECT_TRUE(resource);
+  quit();
+}
+
+TEST_F(LevelEnd, TheFinishRaisesTheLevelNumberAndLoadsLevelTwo) {
+  launch();
+  // Rated before: the finished level opens this panel, not the rate-us one.
+  set("UserPrefs", "UserPrefs", "isRateUsDone", true);
+  flyToThePanel(true);
+  EXPECT_TRUE(active("finishTitle"));
+  EXPECT_TRUE(active("nextTitle"));
+  EXPECT_EQ(get("UserPrefs", "currentLevelNum"), 2);
+  EXPECT_EQ(prefs()["try_Lvl_1"]["value"], 0);
+  waitForCollect();
+  const std::string icon = "RunUi/allUiParent/FlightComplete/card/progressView/viewport/strip/Level1/";
+  EXPECT_FALSE(ok({{"cmd", "find"}, {"path", icon + "locked"}})["active"].get<bool>()) << "the finished level's icon";
+  EXPECT_TRUE(ok({{"cmd", "find"}, {"path", icon + "selected"}})["active"].get<bool>());
+  ok({{"cmd", "tap"}, {"name", "collectButton"}});
+  waitForNextScene();
+  EXPECT_EQ(ok({{"cmd", "scene"}})["index"], 2);
+  EXPECT_EQ(get("ReferenceManger", "tryNum"), 1);
+  const auto events = design();
+  EXPECT_THAT(events, Contains("GamePlay:Level:1:Complete"));
+  EXPECT_THAT(events, Contains("GamePlay:Level:1:Complete:1"));
+  EXPECT_THAT(events, Contains("GamePlay:Level:2:Start"));
+  quit();
+  launch();
+  ok({{"cmd", "waitUntil"}, {"name", "tapToStart"}, {"timeout", 10}});
+  EXPECT_EQ(ok({{"cmd", "scene"}})["index"], 2) << "the level number was kept";
+  quit();
+}
+
+TEST_F(LevelEnd, LevelEightOfSevenScenesPlaysSceneOneAndResetsTheStoreOnce) {
+  launch();
+  set("UserPrefs", "UserPrefs", "currentLevelNum", 8);  // saved when the game quits
+  for (const auto& [key, value] :
+       std::vector<std::pair<std::string, int>>{{"Cash", 5000}, {"Music", 0}, {"TruckYellow,isUnlocked", 1}})
+    ok({{"cmd", "setPref"}, {"key", key}, {"int", value}});
+  quit();
+  launch();
+  flyToThePanel(false);
+  EXPECT_EQ(ok({{"cmd", "scene"}})["index"], 1);
+  const int before = cash();
+  waitForCollect();
+  ok({{"cmd", "tap"}, {"name", "collectButton"}});
+  waitForNextScene();
+  EXPECT_EQ(ok({{"cmd", "scene"}})["index"], 1);
+  json stored = prefs();
+  EXPECT_EQ(stored["Cash"]["value"], before + 566) << "the balance survives the reset";
+  EXPECT_EQ(stored["levelNum"]["value"], 8);
+  EXPECT_EQ(stored["LvlsReset"]["value"], 1);
+  EXPECT_EQ(stored["TruckYellow,isUnlocked"]["value"], 1);
+  EXPECT_FALSE(stored.contains("Music")) << "the switches are back at their defaults";
+  EXPECT_EQ(get("UserPrefs", "currentLevelNum"), 8);
+
+  // A second pass beyond the last scene never resets again.
+  ok({{"cmd", "setPref"}, {"key", "Music"}, {"int", 0}});
+  flyToThePanel(false);
+  waitForCollect();
+  ok({{"cmd", "tap"}, {"name", "collectButton"}});
+  waitForNextScene();
+  EXPECT_EQ(prefs()["Music"]["value"], 0);
+  quit();
+}
+
+TEST_F(LevelEnd, TheRewardedCollectPaysTheBonusAndTheRewardTimesTheFrozenMeter) {
+  launch();
+  flyToThePanel(false);
+  const int before = cash();
+  waitForCollect();
+  ok({{"cmd", "tap"}, {"name", "rAdcollectButton"}});
+  const int multiplier = get("LevelComplete", "rAdMultiplyer");
+  EXPECT_GE(multiplier, 0);
+  EXPECT_LE(multiplier, 6);
+  EXPECT_EQ(get("Text", "text", "multiplyerTxt2"), std::to_string(multiplier) + "x");
+  ok({{"cmd", "wait"}, {"seconds", 0.3}});
+  EXPECT_EQ(get("LevelComplete", "rAdMultiplyer"), multiplier) << "the meter stopped";
+  ok({{"cmd", "wait"}, {"seconds", 0.5}});
+  EXPECT_EQ(cash(), before + 166 + 400 * multiplier);
+  EXPECT_EQ(get("Button", "interactable", "collectButton"), false);
+  const auto events = design();
+  EXPECT_THAT(events, Contains("GamePlay:LevelComplete:RAdNext"));
+  EXPECT_THAT(events, Contains("RewardAd:LevelCompleteWatch:Cash"));
+  EXPECT_THAT(events, Contains("RewardAd:LevelCompleteRewarded:Cash"));
+  waitForNextScene();
+  EXPECT_EQ(get("ReferenceManger", "tryNum"), 2);
+  quit();
+}
+
+}  // namespace
