@@ -17,6 +17,7 @@
 #include "game/flow/ReferenceManger.h"
 #include "game/flow/UiManager.h"
 #include "game/launch/AddForceCoroutine.h"
+#include "game/levelend/AutoPlayer.h"
 #include "game/levelend/DistanceBasedSlider.h"
 #include "game/levelend/Level.h"
 #include "game/levelend/LevelComplete.h"
@@ -96,6 +97,7 @@ void registerGameComponents() {
   ComponentRegistry::add<DistanceBasedSlider>();
   ComponentRegistry::add<MeterHandler>();
   ComponentRegistry::add<UserRewards>();
+  ComponentRegistry::add<AutoPlayer>();
   ComponentRegistry::add<Breakable>();
   ComponentRegistry::add<BreakableTyres>();
   ComponentRegistry::add<DeAttachAbles>();

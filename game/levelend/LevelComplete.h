@@ -54,6 +54,7 @@ class LevelComplete : public engine::Behaviour {
   static constexpr float kRewardedLeaveDelay = 2.2f;  // s after the rewarded payout
   static constexpr float kSceneLoadDelay = 1.f;       // real s behind the end transition
 
+  bool levelFinished() const { return finished_; }  // the flight reached the finish zone
   float RewardCalculation() const;
   bool CanShowAd() const;
   void RAdShow();
