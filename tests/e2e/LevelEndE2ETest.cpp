@@ -77,6 +77,12 @@ class LevelEnd : public GameTest {
     ASSERT_TRUE(waitFor([&] { return panelOpen(); }, 45.0)) << "no panel";
     ok({{"cmd", "step"}, {"frames", 2}});  // the panel has started
   }
+  int logCount(const std::string& text) {
+    int n = 0;
+    const json logs = ok({{"cmd", "logs"}})["logs"];
+    for (const json& line : logs) n += line["text"].get<std::string>().find(text) != std::string::npos;
+    return n;
+  }
   void waitForCollect() {
     ASSERT_TRUE(waitFor([&] { return active("collectButton"); }, 8.0)) << "no collect button";
   }
@@ -182,11 +188,16 @@ TEST_F(LevelEnd, LevelEightOfSevenScenesPlaysSceneOneAndResetsTheStoreOnce) {
   EXPECT_FALSE(stored.contains("Music")) << "the switches are back at their defaults";
   EXPECT_EQ(get("UserPrefs", "currentLevelNum"), 8);
 
-  // A second pass beyond the last scene never resets again.
+  // A second pass beyond the last scene never resets again. It is also the process' second Next,
+  // which goes through the between-levels interstitial (it shows nothing and pays at once).
+  EXPECT_EQ(logCount("QK >> iAd:Skip CompletionNext"), 0) << "the first Next pays directly";
   ok({{"cmd", "setPref"}, {"key", "Music"}, {"int", 0}});
   flyToThePanel(false);
+  const int second = cash();
   waitForCollect();
   ok({{"cmd", "tap"}, {"name", "collectButton"}});
+  EXPECT_EQ(logCount("QK >> iAd:Skip CompletionNext"), 1);
+  EXPECT_EQ(cash(), second + 566);
   waitForNextScene();
   EXPECT_EQ(prefs()["Music"]["value"], 0);
   quit();
@@ -214,6 +225,39 @@ TEST_F(LevelEnd, TheRewardedCollectPaysTheBonusAndTheRewardTimesTheFrozenMeter) 
   waitForNextScene();
   EXPECT_EQ(get("ReferenceManger", "tryNum"), 2);
   quit();
+}
+
+// The headless player: whole runs one after another, one JSON line each, then a clean exit.
+TEST(AutoPlay, PlaysTheRunsItIsAskedForAndReportsEachOnALine) {
+  TempDir dir;
+  GameProcess game;
+  ASSERT_TRUE(game.start({"--headless", "--data-dir", (dir.path() / "data").string(), "--autoplay", "2"},
+                         dir.path() / "stderr.log"));
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    auto text = game.readLine(std::chrono::seconds(60));
+    ASSERT_TRUE(text) << game.stderrText();
+    const json line = json::parse(*text, nullptr, false);
+    ASSERT_TRUE(line.is_object()) << *text;
+    EXPECT_EQ(line["run"], run);
+    EXPECT_EQ(line["completed"], true);
+    EXPECT_GT(line["distance"].get<double>(), 10.0);
+    EXPECT_GE(line["coins"].get<int>(), 0);
+    // The plain payout of a fresh install: car level 0, coin-reward level 1.
+    EXPECT_EQ(line["payout"].get<int>(), std::max(400, 80 + line["coins"].get<int>()) + 166);
+    EXPECT_TRUE(line["finished"].is_boolean());
+  }
+  EXPECT_EQ(game.waitExit(std::chrono::seconds(30)), 0) << game.stderrText();
+  EXPECT_FALSE(game.readLine(std::chrono::seconds(1))) << "nothing else on standard output";
+}
+
+TEST(AutoPlay, RefusesToRunUnderAutomation) {
+  TempDir dir;
+  GameProcess game;
+  ASSERT_TRUE(game.start({"--headless", "--automation", "--data-dir", (dir.path() / "data").string(), "--autoplay", "1"},
+                         dir.path() / "stderr.log"));
+  EXPECT_EQ(game.waitExit(), 2);
+  EXPECT_THAT(game.stderrText(), ::testing::HasSubstr("--autoplay"));
 }
 
 }  // namespace
