@@ -67,6 +67,12 @@ class LevelEnd : public GameTest {
     const json lip = get("Transform", "position", "Launcher");
     place({lip[0], lip[1].get<double>() + 1.5, lip[2].get<double>() - 2.0});
     ASSERT_TRUE(waitFor([&] { return get("FlyHandler", "enabled", "CarRed") == true; }, 2.0)) << "no take-off";
+    // The speedometer reads the body's speed in the air.
+    const std::string kmh = get("Text", "text", "speed");
+    const double speed = get("MeterHandler", "currentSpeed", "meter");
+    EXPECT_GT(speed, 5.0);
+    EXPECT_EQ(kmh, std::to_string(static_cast<int>(speed)) + "\nKM/H");
+    EXPECT_NEAR(get("Transform", "localEulerAngles", "needlePivot")[2].get<double>(), 360.0 - speed, 0.5);
     if (finish) {
       set("CarRed", "Rigidbody", "useGravity", false);
       const json zone = get("Transform", "position", "FinishZone");
@@ -99,6 +105,10 @@ TEST_F(LevelEnd, AFlightThatStopsShortPaysTheRunAndTheBonusAndLoadsTheNextAttemp
   EXPECT_EQ(get("LevelComplete", "rewardAmount"), 400) << "the floor: car level 0, no coins";
   EXPECT_EQ(static_cast<int>(get("LevelComplete", "bonusAmount").get<double>()), 166);
   EXPECT_EQ(get("Text", "text", "totalRewardText"), "566");
+  // The course bar followed the flight: the map moves on by the share of the course flown.
+  const double share = get("LevelComplete", "sliderTargetValue");
+  EXPECT_GT(share, 0.2);
+  EXPECT_LT(share, 1.0);
 
   // The reward counts up from a quarter of it and snaps to it.
   ASSERT_TRUE(waitFor([&] { return active("rewardParent"); }, 1.0));
