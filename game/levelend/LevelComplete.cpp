@@ -322,14 +322,15 @@ void LevelComplete::Next() {
   PlainPayout();
 }
 
-void LevelComplete::pay(int amount, const char* itemType) {
+void LevelComplete::pay(int amount, const char* itemType, engine::Transform* from) {
   if (PlayerPrefManager* store = progress()) {
     store->setCash(store->Cash() + amount);
     PlayerPrefs::save();  // coins paid are never lost to a crash before the next flush
   } else {
     engine::log::error("LevelComplete: no PlayerPrefManager in the registry; {} coins not paid", amount);
   }
-  if (ReferenceManger* r = registry(); r && r->cashHandler) r->cashHandler->OnCashUpdateInvoke();
+  // The counter keeps the old balance until the burst's coins have landed.
+  if (ReferenceManger* r = registry(); r && r->cashHandler) r->cashHandler->CollectCash(from);
   GAManager::Instance()->NewResourceEvent(GAResourceFlowType::Source, "Coin", static_cast<float>(amount), itemType,
                                           "LevelComplete");
 }
@@ -346,7 +347,7 @@ void LevelComplete::PlainPayout() {
   meterTween_.kill();
   if (finished_) UserPrefs::callCounterForAds = 0;
   designEvent("GamePlay:LevelComplete:Next");
-  pay(totalAmount, "Progression");
+  pay(totalAmount, "Progression", collectButton ? &collectButton->transform() : nullptr);
 }
 
 void LevelComplete::RewardedCollect() {
@@ -365,7 +366,7 @@ void LevelComplete::RAdShow() {
   engine::log::info("notice: {} Added", totalAmount);
   invoke([this] { LeavePanel(); }, kRewardedLeaveDelay);
   designEvent("RewardAd:LevelCompleteRewarded:Cash");
-  pay(totalAmount, "rAd");
+  pay(totalAmount, "rAd", rAdcollectButton ? &rAdcollectButton->transform() : nullptr);
 }
 
 void LevelComplete::LeavePanel() {

@@ -14,6 +14,7 @@ class Button;
 class Image;
 class Scrollbar;
 class Text;
+class Transform;
 }  // namespace engine
 
 namespace game {
@@ -89,7 +90,7 @@ class LevelComplete : public engine::Behaviour {
   engine::Routine CountUp(engine::Text* text, int amount);
   void PlainPayout();
   void LeavePanel();
-  void pay(int amount, const char* itemType);
+  void pay(int amount, const char* itemType, engine::Transform* from);
   int bonus() const { return static_cast<int>(bonusAmount); }
   bool finished_ = false;
   bool left_ = false;

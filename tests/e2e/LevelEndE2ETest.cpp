@@ -122,9 +122,15 @@ TEST_F(LevelEnd, AFlightThatStopsShortPaysTheRunAndTheBonusAndLoadsTheNextAttemp
   EXPECT_TRUE(active("rewardMeter"));
   EXPECT_FALSE(active("finishTitle"));
 
+  const std::string shownBefore = get("Text", "text", "cashText");
   ok({{"cmd", "tap"}, {"name", "collectButton"}});
   EXPECT_EQ(cash(), before + 400 + 166);
   EXPECT_EQ(get("Button", "interactable", "rAdcollectButton"), false);
+  // The counter keeps the old balance while the coins fly, 2.15 s.
+  ok({{"cmd", "wait"}, {"seconds", 2.0}});
+  EXPECT_EQ(get("Text", "text", "cashText"), shownBefore);
+  ok({{"cmd", "wait"}, {"seconds", 0.3}});
+  EXPECT_NE(get("Text", "text", "cashText"), shownBefore);
   waitForNextScene();
   EXPECT_EQ(ok({{"cmd", "scene"}})["index"], 1);
   EXPECT_EQ(get("ReferenceManger", "tryNum"), 2);
