@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "GameFixture.h"
 
@@ -17,24 +16,9 @@ namespace {
 
 class LevelEnd : public GameTest {
  protected:
-  json get(const std::string& component, const std::string& field, const std::string& name = "") {
-    json cmd = {{"cmd", "get"}, {"component", component}, {"field", field}};
-    if (!name.empty()) cmd["name"] = name;
-    return ok(cmd)["value"];
-  }
-  void set(const std::string& name, const std::string& component, const std::string& field, const json& value) {
-    ok({{"cmd", "set"}, {"name", name}, {"component", component}, {"field", field}, {"value", value}});
-  }
   json prefs() { return ok({{"cmd", "prefs"}})["prefs"]; }
   int cash() { return prefs()["Cash"]["value"]; }
   bool active(const std::string& name) { return ok({{"cmd", "find"}, {"name", name}})["active"].get<bool>(); }
-  bool waitFor(const std::function<bool()>& done, double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 10); ++i) {
-      if (done()) return true;
-      ok({{"cmd", "wait"}, {"seconds", 0.1}});
-    }
-    return done();
-  }
   std::vector<std::string> design() {
     std::vector<std::string> out;
     const json events = ok({{"cmd", "events"}})["events"];
@@ -82,12 +66,6 @@ class LevelEnd : public GameTest {
     }
     ASSERT_TRUE(waitFor([&] { return panelOpen(); }, 45.0)) << "no panel";
     ok({{"cmd", "step"}, {"frames", 2}});  // the panel has started
-  }
-  int logCount(const std::string& text) {
-    int n = 0;
-    const json logs = ok({{"cmd", "logs"}})["logs"];
-    for (const json& line : logs) n += line["text"].get<std::string>().find(text) != std::string::npos;
-    return n;
   }
   void waitForCollect() {
     ASSERT_TRUE(waitFor([&] { return active("collectButton"); }, 8.0)) << "no collect button";
