@@ -159,6 +159,20 @@ TEST_F(LevelEnd, TheFinishRaisesTheLevelNumberAndLoadsLevelTwo) {
   quit();
 }
 
+TEST_F(LevelEnd, AFinishedLevelThatIsNotTheCurrentOneKeepsTheLevelNumber) {
+  // Level 2's scene played while the player is on level 1, as from the map.
+  launch({"--scene", "2"});
+  set("UserPrefs", "UserPrefs", "isRateUsDone", true);
+  flyToThePanel(true);
+  EXPECT_TRUE(active("finishTitle"));
+  EXPECT_EQ(get("UserPrefs", "currentLevelNum"), 1);
+  waitForCollect();
+  ok({{"cmd", "tap"}, {"name", "collectButton"}});
+  waitForNextScene();
+  EXPECT_EQ(ok({{"cmd", "scene"}})["index"], 1) << "back to the player's level";
+  quit();
+}
+
 TEST_F(LevelEnd, LevelEightOfSevenScenesPlaysSceneOneAndResetsTheStoreOnce) {
   launch();
   set("UserPrefs", "UserPrefs", "currentLevelNum", 8);  // saved when the game quits
