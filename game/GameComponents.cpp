@@ -17,6 +17,12 @@
 #include "game/flow/ReferenceManger.h"
 #include "game/flow/UiManager.h"
 #include "game/launch/AddForceCoroutine.h"
+#include "game/levelend/AutoPlayer.h"
+#include "game/levelend/DistanceBasedSlider.h"
+#include "game/levelend/Level.h"
+#include "game/levelend/LevelComplete.h"
+#include "game/levelend/MeterHandler.h"
+#include "game/levelend/UserRewards.h"
 #include "game/launch/DirectionPointer.h"
 #include "game/launch/DragAndLaunch3D.h"
 #include "game/launch/RopePatch.h"
@@ -90,6 +96,12 @@ void registerGameComponents() {
   ComponentRegistry::add<LevelCompleteTrigger>();
   ComponentRegistry::add<PlaneController>();
   ComponentRegistry::add<RunEndPanel>();
+  ComponentRegistry::add<Level>();
+  ComponentRegistry::add<LevelComplete>();
+  ComponentRegistry::add<DistanceBasedSlider>();
+  ComponentRegistry::add<MeterHandler>();
+  ComponentRegistry::add<UserRewards>();
+  ComponentRegistry::add<AutoPlayer>();
   ComponentRegistry::add<Breakable>();
   ComponentRegistry::add<BreakableTyres>();
   ComponentRegistry::add<DeAttachAbles>();

@@ -10,6 +10,7 @@
 #include "engine/core/SceneData.h"
 #include "engine/runtime/EngineComponents.h"
 #include "game/GameComponents.h"
+#include "game/levelend/LevelComplete.h"
 #include "game/vehicle/C_Settings.h"
 
 #ifndef SLING_CONTENT_DATA
@@ -32,12 +33,7 @@ void registerContentComponents() {
   ComponentRegistry::add<InputProbe>();
 }
 
-int sceneOfLevel(int level, int levelScenes) {
-  if (level < 1) return 1;
-  if (level <= levelScenes) return level;
-  int r = level % levelScenes;
-  return r == 0 ? 1 : r;
-}
+int sceneOfLevel(int level, int levelScenes) { return game::LevelComplete::sceneForLevel(level, levelScenes); }
 
 void registerBuilders() {
   registerLevelBuilder();

@@ -5,6 +5,7 @@
 #include "engine/render/PngFile.h"
 
 #include <charconv>
+#include <vector>
 #include <map>
 #include <ostream>
 
@@ -94,6 +95,12 @@ int parseCommandLine(int argc, const char* const* argv, RuntimeOptions& o, std::
       ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
   app.add_option("--log-level", level, "Minimum level on standard error: debug, info, warn, error")
       ->check(CLI::IsMember({"debug", "info", "warn", "error"}));
+  std::vector<std::int64_t> gameValues(game.intOptions.size(), 0);
+  std::vector<CLI::Option*> gameFlags;
+  for (std::size_t i = 0; i < game.intOptions.size(); ++i) {
+    const GameIntOption& g = game.intOptions[i];
+    gameFlags.push_back(app.add_option(g.name, gameValues[i], g.help)->check(CLI::Range(g.min, g.max)));
+  }
 
   try {
     app.parse(argc, argv);
@@ -112,6 +119,8 @@ int parseCommandLine(int argc, const char* const* argv, RuntimeOptions& o, std::
   if (!size.empty()) parseScreenSize(size, o.width, o.height);
   if (!screenshot.empty()) o.screenshot = screenshot;
   log::parseLevel(level, o.logLevel);
+  for (std::size_t i = 0; i < gameFlags.size(); ++i)
+    if (*gameFlags[i] && game.intOptions[i].apply) game.intOptions[i].apply(gameValues[i]);
   return -1;
 }
 

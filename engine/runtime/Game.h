@@ -12,12 +12,25 @@
 //   };
 //   game.registerContent = content::registerContent;             // scenes, templates, assets
 //   return engine::Runtime(options).run(game);
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 class SystemStack;
+
+// A whole-number flag of the game's own ("--name N"), parsed and checked with the engine's flags;
+// `apply` runs after a successful parse, only when the flag was given.
+struct GameIntOption {
+  std::string name;  // with the leading dashes
+  std::string help;
+  std::int64_t min = 0;
+  std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  std::function<void(std::int64_t)> apply;
+};
 
 struct Game {
   std::string name = "game";     // executable and logger name, and the data directory's unless dataDirName
@@ -32,6 +45,7 @@ struct Game {
   std::function<void(SystemStack&)> addSystems;
   // Fills the build list (SceneManager::addScene) and registers templates and assets.
   std::function<void()> registerContent;
+  std::vector<GameIntOption> intOptions;
 
   const std::string& dataDirectoryName() const { return dataDirName.empty() ? name : dataDirName; }
 };

@@ -112,8 +112,8 @@ struct Runtime::Impl final : automation::AutomationHost {
   }
 
   void runHeadless() {
-    // With a frame budget the run goes as fast as it can; otherwise it keeps real time.
-    const bool paced = o.frames < 0;
+    // With a frame budget (or asked to) the run goes as fast as it can; otherwise it keeps real time.
+    const bool paced = o.frames < 0 && !o.unpaced;
     const auto step = std::chrono::duration_cast<SteadyClock::duration>(Seconds(automation::kFrameSeconds));
     auto next = SteadyClock::now();
     while (!quitting()) {

@@ -21,6 +21,7 @@ struct RuntimeOptions {
   int height = 960;                   // screen height, px
   std::filesystem::path screenshot;   // windowed: PNG of the settled first scene, then quit
   std::int64_t frames = -1;           // quit after this many frames; -1: run until asked to quit
+  bool unpaced = false;               // headless: frames as fast as they compute, not in real time
   log::Level logLevel = log::Level::Info;
   // Rendering quality: "low", "medium", "high" or "auto"; empty: the setting kQualitySetting,
   // else automatic (RenderQuality).

@@ -126,13 +126,12 @@ TEST_F(Flight, AGroundLandingCrashesOnceShedsPlantsTheFlagAndOpensOnePanelThatRe
   const double distance = get("DistanceCounter", "distance", "CarRed");
   EXPECT_GT(distance, 10.0);
   EXPECT_DOUBLE_EQ(ok({{"cmd", "prefs"}})["prefs"]["RecordDistance"]["value"].get<double>(), distance);
-  EXPECT_EQ(get("Text", "text", "distanceText"), std::to_string(static_cast<long>(distance)) + " M");
 
   ok({{"cmd", "wait"}, {"seconds", 6.0}});
   EXPECT_EQ(panels().size(), 1u) << "one panel only";
   EXPECT_EQ(count("flight sound: FlagPopUp"), 1);
 
-  ok({{"cmd", "tap"}, {"name", "retryButton"}});
+  ok({{"cmd", "tap"}, {"name", "collectButton"}});
   ok({{"cmd", "waitUntil"}, {"name", "tapToStart"}, {"timeout", 10}});
   ok({{"cmd", "step"}, {"frames", 5}});
   EXPECT_EQ(runState(), "Menu");

@@ -2,7 +2,9 @@
 // A game started headless in automation mode on a fresh data directory.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "GameProcess.h"
 
@@ -42,6 +44,31 @@ class GameTest : public ::testing::Test {
   }
 
   std::filesystem::path dataDir() const { return dir.path() / "data"; }
+
+  // A component's field (of the first object with the component, or of the named one).
+  json get(const std::string& component, const std::string& field, const std::string& name = "") {
+    json cmd = {{"cmd", "get"}, {"component", component}, {"field", field}};
+    if (!name.empty()) cmd["name"] = name;
+    return ok(cmd)["value"];
+  }
+  void set(const std::string& name, const std::string& component, const std::string& field, const json& value) {
+    ok({{"cmd", "set"}, {"name", name}, {"component", component}, {"field", field}, {"value", value}});
+  }
+  // Game time in steps of 0.1 s until `done`, at most `seconds`.
+  bool waitFor(const std::function<bool()>& done, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 10); ++i) {
+      if (done()) return true;
+      ok({{"cmd", "wait"}, {"seconds", 0.1}});
+    }
+    return done();
+  }
+  // Log lines so far that contain `text`.
+  int logCount(const std::string& text) {
+    int n = 0;
+    const json logs = ok({{"cmd", "logs"}})["logs"];
+    for (const json& line : logs) n += line["text"].get<std::string>().find(text) != std::string::npos;
+    return n;
+  }
 
   TempDir dir;
   std::unique_ptr<GameProcess> game;
