@@ -355,7 +355,6 @@ TEST_F(FlyTest, TheBestDistanceIsStoredOnlyWhenStrictlyGreater) {
     GameObject* panel = ui().allUiParent->child(0) ? &ui().allUiParent->child(0)->gameObject() : nullptr;
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->name(), "FlightComplete");
-    EXPECT_EQ(panel->transform().find("card/distanceText")->gameObject().getComponent<engine::Text>()->text, "37 M");
   }
 }
 

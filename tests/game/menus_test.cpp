@@ -309,7 +309,9 @@ TEST_F(MenusTest, RateUsSwitchedOffRemotelyGoesStraightToFlightComplete) {
   frames(1);
   EXPECT_EQ(panels("RateUsPanel"), 0);
   EXPECT_EQ(panels("FlightComplete"), 1);
-  EXPECT_FALSE(effectPlaying()) << "no rate-us sound";
+  // The level-complete panel may sound; the rate-us success sound does not.
+  const engine::AudioSource* effects = SoundManager::Instance->singleEffectAudioSource.get();
+  EXPECT_FALSE(effects->isPlaying() && effects->clip == SoundManager::Instance->success) << "no rate-us sound";
   EXPECT_EQ(designCount("GamePlay:RateUs:Show"), 0);
   // The one panel open is the level-complete one: rate-us left no mark of its own.
   find("FlightComplete")->setActive(false);
