@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "GameTestFixture.h"
+#include "LevelSceneFixture.h"
 #include "content/audio/SoundRecipes.h"
 #include "content/scenes/Scenes.h"
 #include "engine/camera/CameraBrain.h"
@@ -46,46 +46,12 @@ using engine::Vec3;
 using engine::test::LogWatch;
 using engine::log::Level;
 
-class LaunchTest : public test::FreshStore {
+class LaunchTest : public test::LevelScene {
  protected:
-  std::unique_ptr<engine::PhysicsWorld> physics;
-  std::unique_ptr<engine::ScopedCameraRig> rig;
-  engine::InputSystem input;
-
   void SetUp() override {
-    FreshStore::SetUp();
-    engine::registerEngineComponents();
-    registerGameComponents();
+    LevelScene::SetUp();
     startGameServices(dir.path());
-    EventManager::clearAll();
-    ReferenceManger::runState = RunState::Menu;
-    engine::Time::setTimeScale(1.f);
-    content::registerGameSounds();
-    content::registerContentComponents();
-    content::registerBuilders();
-    engine::SceneData::registerTemplates(content::dataPath("templates"));
-    engine::Screen::set(540, 960);
-    engine::Input::reset();
-    engine.addSystem(&input);
-    physics = std::make_unique<engine::PhysicsWorld>(&engine);
-    rig = std::make_unique<engine::ScopedCameraRig>(engine);
-    engine::SceneManager& scenes = engine::SceneManager::get();
-    scenes.addScene("Empty", [](engine::Scene&) {});
-    scenes.addScene("Level1", [](engine::Scene&) {
-      engine::SceneData::loadScene(content::dataPath("scenes/Level1.json"));
-    });
   }
-  void TearDown() override {
-    rig.reset();
-    physics.reset();
-    engine::Resources::clear();
-    FreshStore::TearDown();
-  }
-
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(1.f / 60.f);
-  }
-  void seconds(float s) { frames(static_cast<int>(std::lround(s * 60.f))); }
 
   // Level 1, tapped to start and armed behind the vehicle.
   void armLevel(float releaseForce = 1.f) {
@@ -99,7 +65,6 @@ class LaunchTest : public test::FreshStore {
     ASSERT_TRUE(drag().enabled());
   }
 
-  ReferenceManger& registry() { return *ReferenceManger::Instance; }
   Slingshot& slingshot() { return *registry().slingshot; }
   GameObject& vehicle() { return C_GameManager::Instance()->playerVehicle->gameObject(); }
   DragAndLaunch3D& drag() { return *vehicle().getComponent<DragAndLaunch3D>(); }
