@@ -17,15 +17,7 @@ namespace {
 
 class Flight : public GameTest {
  protected:
-  json get(const std::string& component, const std::string& field, const std::string& name = "") {
-    json cmd = {{"cmd", "get"}, {"component", component}, {"field", field}};
-    if (!name.empty()) cmd["name"] = name;
-    return ok(cmd)["value"];
-  }
   json fly(const std::string& field) { return get("FlyHandler", field, "CarRed"); }
-  void set(const std::string& name, const std::string& component, const std::string& field, const json& value) {
-    ok({{"cmd", "set"}, {"name", name}, {"component", component}, {"field", field}, {"value", value}});
-  }
   // The vehicle moved to `world` (its parent, the spawn point, is neither turned nor scaled).
   void place(const json& world) {
     const json parent = get("Transform", "position", "carSpawnPoint");
@@ -34,25 +26,13 @@ class Flight : public GameTest {
          world[2].get<double>() - parent[2].get<double>()});
   }
   std::string runState() { return get("ReferenceManger", "runState"); }
-  int count(const std::string& text) {
-    int n = 0;
-    const json logs = ok({{"cmd", "logs"}})["logs"];
-    for (const json& line : logs) n += line["text"].get<std::string>().find(text) != std::string::npos;
-    return n;
-  }
+  int count(const std::string& text) { return logCount(text); }
   // Names of the panels open under the run UI.
   std::vector<std::string> panels() {
     std::vector<std::string> out;
     json tree = ok({{"cmd", "tree"}, {"name", "allUiParent"}})["tree"];
     for (const json& child : tree["children"]) out.push_back(child["name"]);
     return out;
-  }
-  bool waitFor(const std::function<bool()>& done, double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 10); ++i) {
-      if (done()) return true;
-      ok({{"cmd", "wait"}, {"seconds", 0.1}});
-    }
-    return done();
   }
 
   // Level 1, armed, a full pull, and the take-off at the lip.

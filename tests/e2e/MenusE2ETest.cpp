@@ -11,11 +11,6 @@ namespace {
 
 class Menus : public GameTest {
  protected:
-  json get(const std::string& component, const std::string& field, const std::string& name = "") {
-    json cmd = {{"cmd", "get"}, {"component", component}, {"field", field}};
-    if (!name.empty()) cmd["name"] = name;
-    return ok(cmd)["value"];
-  }
   json prefs() { return ok({{"cmd", "prefs"}})["prefs"]; }
   double timeScale() { return ok({{"cmd", "time"}})["timeScale"].get<double>(); }
   int designCount(const std::string& message) {

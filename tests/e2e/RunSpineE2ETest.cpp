@@ -12,11 +12,6 @@ namespace {
 
 class RunSpine : public GameTest {
  protected:
-  json get(const std::string& component, const std::string& field, const std::string& name = "") {
-    json cmd = {{"cmd", "get"}, {"component", component}, {"field", field}};
-    if (!name.empty()) cmd["name"] = name;
-    return ok(cmd)["value"];
-  }
   bool active(const std::string& name) { return ok({{"cmd", "find"}, {"name", name}})["active"].get<bool>(); }
   std::string runState() { return get("ReferenceManger", "runState"); }
   void waitForLevel() {
