@@ -40,7 +40,6 @@
 #include "game/vehicle/InputManagerCar.h"
 #include "game/vehicle/LevelCompleteTrigger.h"
 #include "game/vehicle/PlaneController.h"
-#include "game/vehicle/RunEndPanel.h"
 #include "game/vehicle/characterEnabling.h"
 #include "game/damage/Breakable.h"
 #include "engine/core/Layers.h"
@@ -95,7 +94,6 @@ void registerGameComponents() {
   ComponentRegistry::add<characterEnabling>();
   ComponentRegistry::add<LevelCompleteTrigger>();
   ComponentRegistry::add<PlaneController>();
-  ComponentRegistry::add<RunEndPanel>();
   ComponentRegistry::add<Level>();
   ComponentRegistry::add<LevelComplete>();
   ComponentRegistry::add<DistanceBasedSlider>();
