@@ -83,6 +83,8 @@ class C_CarController : public engine::Behaviour {
 
   // A boost of the given strength from the boost button.
   void UseBoostPowerUp(float value) { (void)value; }
+  // Starts or lengthens the power-up boost (a boost pickup, the boost button).
+  void ApplyBoost(float duration) { (void)duration; }
   // Ends every running boost (a ground or prop contact, the flip crash).
   void StopBoosts() {}
   // Destroys the vehicle 0.75 s later.
