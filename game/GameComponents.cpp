@@ -30,6 +30,7 @@
 #include "game/menus/RateUsPanel.h"
 #include "game/menus/Setting.h"
 #include "game/menus/Toast.h"
+#include "game/menus/TutorialManager.h"
 #include "game/menus/WaterSplash.h"
 #include "game/pickups/ParticlesCoins.h"
 #include "game/vehicle/C_CarController.h"
@@ -109,6 +110,7 @@ void registerGameComponents() {
   ComponentRegistry::add<Setting>();
   ComponentRegistry::add<RateUsPanel>();
   ComponentRegistry::add<Toast>();
+  ComponentRegistry::add<TutorialManager>();
   ComponentRegistry::add<WaterSplash>();
   // The project layers the vehicle template puts its objects on (C_Settings), and loose fragments.
   engine::Layers::setName(8, "PlayerVehicle");

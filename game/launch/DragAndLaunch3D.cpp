@@ -1,5 +1,6 @@
 #include "game/launch/DragAndLaunch3D.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Fields.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/Ui.h"
 #include "game/economy/DistanceCounter.h"
 #include "game/economy/PlayerPrefManager.h"
+#include "game/economy/SlingShotUpgradeManager.h"
 #include "game/feedback/SoundManager.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/ReferenceManger.h"
@@ -35,6 +37,11 @@ ReferenceManger* registry() { return ReferenceManger::Instance; }
 Slingshot* slingshot() {
   ReferenceManger* r = registry();
   return r ? r->slingshot.get() : nullptr;
+}
+
+SlingShotUpgradeManager* slingTrack() {
+  ReferenceManger* r = registry();
+  return r ? r->slingShotUpgradeManager.get() : nullptr;
 }
 
 int tutorialCount() {
@@ -87,8 +94,11 @@ void DragAndLaunch3D::describe(engine::Fields& f) {
 void DragAndLaunch3D::onEnable() {
   ReferenceManger* r = registry();
   if (r) {
-    dragLimitX = r->dragLimitX;
-    dragLimitZ = r->dragLimitZ;
+    // A higher slingshot level lets the vehicle be pulled farther back, and launches it faster.
+    const int slingLevel = r->playerPrefManager ? r->playerPrefManager->LoadSlingShotProgress().minDrag : 0;
+    launchScale_ = SlingShotUpgradeManager::DragScale(std::max(slingLevel, 0));
+    dragLimitX = r->dragLimitX * launchScale_;
+    dragLimitZ = r->dragLimitZ * launchScale_;
   } else {
     engine::log::error("DragAndLaunch3D: no scene registry; keeping the drag limits {} and {}", dragLimitX, dragLimitZ);
   }
@@ -187,6 +197,8 @@ void DragAndLaunch3D::Drag() {
     rb->movePosition(body + (goal - body) * engine::Mathf::clamp01(dt * dragSpeed));
   }
 
+  if (SlingShotUpgradeManager* track = slingTrack()) track->SetStretchPercent(static_cast<int>((1.f - normalizedVal) * 100.f));
+
   if (!isAudioPlayed) {
     playAudio(Audios::RopeStretch);
     if (SoundManager::Instance) SoundManager::Instance->PlayCarEngineSound();
@@ -235,7 +247,8 @@ void DragAndLaunch3D::LaunchVehicle() {
       rb->setConstraints(~(engine::RigidbodyConstraints::FreezePosition | engine::RigidbodyConstraints::FreezeRotationX));
       rb->setAngularVelocity(Vec3(0.f));
     }
-    if (addForceCoroutine) addForceCoroutine->ApplyForce(std::clamp(1.f - normalizedVal, 0.5f, 1.f));
+    if (addForceCoroutine) addForceCoroutine->ApplyForce(std::clamp(1.f - normalizedVal, 0.5f, 1.f) * launchScale_);
+    if (SlingShotUpgradeManager* track = slingTrack()) track->DisableStretchPercent();
     invoke([this] { DisableSlingShot(); }, kRetireDelay);
     invoke([] { playAudio(Audios::CarRelease); }, 0.2f);
     stopLoopingEffect();
@@ -251,6 +264,7 @@ void DragAndLaunch3D::LaunchVehicle() {
     stopAllRoutines();
     ReferenceManger::SetRunState(RunState::Returning);
     startRoutine(ResetPosition());
+    if (SlingShotUpgradeManager* track = slingTrack()) track->DisableStretchPercent();
   }
   if (s) s->ShowSparks(false);
   isDragging = false;

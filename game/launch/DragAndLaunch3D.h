@@ -1,7 +1,8 @@
 #pragma once
 // Drags the play vehicle back on the slingshot and launches it; disabled until the slingshot is
 // armed. A release too short or not backwards slides the vehicle back to the start; a valid one
-// sets the launch speed, retires the slingshot and watches for a stall on the ramp.
+// sets the launch speed, retires the slingshot and watches for a stall on the ramp. The slingshot
+// level stretches the drag limits and the launch speed alike.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 
@@ -62,6 +63,7 @@ class DragAndLaunch3D : public engine::Behaviour {
   engine::Routine ResetPosition();
   engine::Routine OnRelease();
   float targetX_ = 0.f;  // clamped sideways target of the last drag frame
+  float launchScale_ = 1.f;  // the slingshot level's scale of the limits and the launch speed
 };
 
 }  // namespace game

@@ -5,7 +5,10 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "game/economy/CarUpgradeManager.h"
 #include "game/economy/PlayerPrefManager.h"
+#include "game/economy/RewardsUpgrade.h"
+#include "game/economy/SlingShotUpgradeManager.h"
 #include "game/flow/ReferenceManger.h"
 #include "game/levelend/LevelComplete.h"
 #include "game/services/AdsManager.h"
@@ -13,6 +16,27 @@
 #include "game/vehicle/characterEnabling.h"
 
 namespace game {
+
+namespace {
+
+// A video watched for an upgrade: the track it was asked for takes it.
+void grantUpgrade(RewardsType reward) {
+  ReferenceManger* r = ReferenceManger::Instance;
+  if (!r) {
+    engine::log::error("UserRewards: no scene registry; the {} reward is dropped", nameOf(reward));
+    return;
+  }
+  if (reward == RewardsType::CarUpgrade && r->carUpgradeManager)
+    r->carUpgradeManager->UpgradeCarOnRAd();
+  else if (reward == RewardsType::SlingUpgrade && r->slingShotUpgradeManager)
+    r->slingShotUpgradeManager->OnUpgradeButtonClickRAd();
+  else if (reward == RewardsType::RewardUpgrade && r->rewardsUpgrade)
+    r->rewardsUpgrade->OnUpgradeButtonClickRAd();
+  else
+    engine::log::error("UserRewards: the scene has no track for the {} reward; it is dropped", nameOf(reward));
+}
+
+}  // namespace
 
 void UserRewards::describe(engine::Fields& f) {
   Behaviour::describe(f);
@@ -56,8 +80,10 @@ void UserRewards::RewardUser(RewardsType reward) {
     case RewardsType::CarUpgrade:
     case RewardsType::RewardUpgrade:
     case RewardsType::SlingUpgrade:
+      grantUpgrade(reward);
+      break;
     case RewardsType::CoinBonus:
-      // Their screens take the reward once they are in the scene.
+      // The coins panel takes the reward once it is in the scene.
       engine::log::warn("UserRewards: no receiver yet for reward {}", nameOf(reward));
       break;
     default:

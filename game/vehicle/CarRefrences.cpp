@@ -54,6 +54,7 @@ void CarRefrences::RefrenceDelay() {
   registry->flyHandler = flyHandler;
   registry->dragAndLaunch3 = dragAndLaunch3;
   registry->distanceCounter = distanceCounter;
+  if (!carUpgradeManager) carUpgradeManager = getComponent<CarUpgradeManager>();
   registry->carUpgradeManager = carUpgradeManager;
   if (CameraManager* cameras = registry->cameraManager.get())
     for (engine::VirtualCamera* cam : {cameras->frontCam.get(), cameras->backCam.get(), cameras->transitionCam.get()})

@@ -22,6 +22,7 @@
 #include "engine/rope/RopeSolver.h"
 #include "engine/runtime/EngineComponents.h"
 #include "game/GameComponents.h"
+#include "game/economy/SlingShotUpgradeManager.h"
 #include "game/feedback/SoundManager.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/EventManager.h"
@@ -166,6 +167,36 @@ TEST_F(LaunchTest, AFullPullLaunchesAtTheSlingshotsStrengthAndRetiresTheRig) {
   engine::Input::queuePointer(engine::PointerAction::Down, screenOf(vehicle().transform().position()));
   frames(1);
   EXPECT_FALSE(drag().isDragging);
+}
+
+TEST_F(LaunchTest, AHigherSlingshotLevelPullsFartherBackAndLaunchesFaster) {
+  struct Case {
+    int level;
+    float pulled, speed;  // m behind the rest point at full pull; m/s at the release
+  };
+  for (Case c : {Case{0, 5.f, 15.f}, Case{5, 5.75f, 17.25f}, Case{15, 7.25f, 21.75f}}) {
+    SCOPED_TRACE(c.level);
+    PlayerPrefs::setInt("MinDraglevel1", c.level);
+    armLevel();
+    const Vec3 rest = drag().originalPosition;
+    EXPECT_FLOAT_EQ(drag().dragLimitZ, 5.f * SlingShotUpgradeManager::DragScale(c.level));
+    const Vec3 behind = rest + Vec3(0, 0, -10.f);
+    const Vec3 press = vehicle().transform().position() + Vec3(0, 0.8f, 0);
+    engine::Input::queuePointer(engine::PointerAction::Down, screenOf(press));
+    frames(1);
+    for (int i = 1; i <= 30; ++i) {
+      engine::Input::queuePointer(engine::PointerAction::Move, screenOf(rest + (behind - rest) * (i / 30.f)));
+      frames(1);
+    }
+    frames(60);
+    EXPECT_NEAR(rest.z - vehicle().transform().position().z, c.pulled, 0.05f);
+    EXPECT_EQ(registry().slingShotUpgradeManager->slingPercentText->text, "100%");
+    EXPECT_TRUE(registry().slingShotUpgradeManager->slingTextPercentParent->activeSelf());
+    engine::Input::queuePointer(engine::PointerAction::Up, screenOf(behind));
+    frames(1);
+    EXPECT_NEAR(glm::length(body().velocity()), c.speed, 0.3f);
+    EXPECT_FALSE(registry().slingShotUpgradeManager->slingTextPercentParent->activeSelf());
+  }
 }
 
 TEST_F(LaunchTest, TheBandTakesHoldThroughTheReferenceHolderAlone) {
