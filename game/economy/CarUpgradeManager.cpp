@@ -125,13 +125,14 @@ void CarUpgradeManager::start() {
   } else {
     engine::log::error("CarUpgradeManager: no run UI in the registry; the car button is not shown");
   }
+  slot_ = r->carName;
   PlayerPrefManager* s = store();
   if (!s) {
     errorEvent("Error:CarUpgrade");
     return;
   }
-  level = s->LoadCarLevel(r->carName);
-  imagesReached = s->LoadImagesReached(r->carName);
+  level = storedInRange("car level", s->LoadCarLevel(r->carName), 0, std::max(maxLevel, 0));
+  imagesReached = storedInRange("car pictures", s->LoadImagesReached(r->carName), 0, pictureCount());
   const int stages = levelForNextUpgrade > 0 ? level / levelForNextUpgrade : 0;
   const int lastState = static_cast<int>(CarState::State8);
   carState = static_cast<CarState>(std::clamp(stages, 0, std::min(static_cast<int>(carUpgradeData.size()), lastState)));
@@ -149,12 +150,13 @@ void CarUpgradeManager::start() {
 void CarUpgradeManager::onDisable() {
   if (upgradeButton && hooked_) upgradeButton->onClick.remove(this, &CarUpgradeManager::OnUpgradeButtonClick);
   hooked_ = false;
+  pending_.flush();
 }
 
 int CarUpgradeManager::price() const {
   PlayerPrefManager* s = store();
   const int unit = priceHikeActive() ? startingPricePeak : startingPrice;
-  return s ? s->GlobalLevelCar() * unit : 0;
+  return s ? priceOf(s->GlobalLevelCar(), unit) : 0;
 }
 
 void CarUpgradeManager::refresh(bool others) {
@@ -230,8 +232,7 @@ void CarUpgradeManager::applyStages() {
 }
 
 void CarUpgradeManager::saveImagesReached() {
-  ReferenceManger* r = ReferenceManger::Instance;
-  if (PlayerPrefManager* s = store()) s->SaveImagesReached(imagesReached, r->carName);
+  PlayerPrefManager::SaveImagesReached(imagesReached, slot_);
 }
 
 bool CarUpgradeManager::advanceRow() {
@@ -241,8 +242,7 @@ bool CarUpgradeManager::advanceRow() {
   const bool full = n > 0 ? imagesReached % n == 0 : levelForNextUpgrade > 0 && level % levelForNextUpgrade == 0;
   if (!full) return false;
   startStageChange();
-  ReferenceManger* r = ReferenceManger::Instance;
-  if (PlayerPrefManager* s = store()) s->SetBooster(r->carName, s->GetBooster(r->carName) + 1);
+  PlayerPrefManager::SetBooster(slot_, PlayerPrefManager::GetBooster(slot_) + 1);
   imagesReached = 0;
   return true;
 }
@@ -276,19 +276,18 @@ void CarUpgradeManager::OnUpgradeButtonClick() {
     return;
   }
   PlayerPrefManager* s = store();
-  ReferenceManger* r = ReferenceManger::Instance;
   if (UiManager* u = ui()) popup(u->flashCarUpgrade, 0.25f);
   spend(p);
   refreshBalance();
   ++level;
   success();
   s->setGlobalLevelCar(s->GlobalLevelCar() + 1);
-  s->SaveCarLevel(level, r->carName);
+  s->SaveCarLevel(level, slot_);
   spendBurst(upgradeButton.get());
   particle = (particle + 1) % kCoinBursts;
   if (levelForNextUpgrade > 0 && level % levelForNextUpgrade == 0) showTapToStart(false);
   CashNeeded();
-  invoke([this] { afterUpgrade(); }, kAfterUpgradeDelay);
+  pending_.schedule(*this, kAfterUpgradeDelay, [this] { afterUpgrade(); });
   coinSink(p, "CarUpgrade");
   designEvent("GamePlay:Upgrades:CarUpgrade:" + std::to_string(s->GlobalLevelCar()));
 }
@@ -319,7 +318,7 @@ void CarUpgradeManager::UpgradeCarOnRAd() {
     sound(Audios::CarUpgrade);
     refreshBalance();
     s->setGlobalLevelCar(s->GlobalLevelCar() + 1);
-    s->SaveCarLevel(level, ReferenceManger::Instance->carName);
+    s->SaveCarLevel(level, slot_);
     showLevelText();
     CashNeeded();
     if (!advanceRow()) play(upgrade);
@@ -350,7 +349,7 @@ void CarUpgradeManager::tutorialUpgrade() {
   }
   success();
   s->setGlobalLevelCar(s->GlobalLevelCar() + 1);
-  s->SaveCarLevel(level, ReferenceManger::Instance->carName);
+  s->SaveCarLevel(level, slot_);
   startRoutine(tutorialRoutine());
 }
 

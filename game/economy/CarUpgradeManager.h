@@ -90,6 +90,8 @@ class CarUpgradeManager : public engine::Behaviour {
   void tutorialUpgrade();
   engine::Routine tutorialRoutine();
   engine::Routine closeUp();
+  upgrades::PendingSteps pending_;
+  CarName slot_ = CarName::level1;  // the registry's, kept for saves while the scene unloads
   int pictureCount() const { return static_cast<int>(levelImages.size()); }
   bool hooked_ = false;
 };

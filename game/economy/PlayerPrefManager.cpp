@@ -22,18 +22,18 @@ void PlayerPrefManager::SaveCarLevel(int level, CarName carName) {
   PlayerPrefs::setInt(store::key("CarLevel", carName), level);
   PlayerPrefs::save();
 }
-int PlayerPrefManager::LoadCarLevel(CarName carName) const { return PlayerPrefs::getInt(store::key("CarLevel", carName), 0); }
+int PlayerPrefManager::LoadCarLevel(CarName carName) { return PlayerPrefs::getInt(store::key("CarLevel", carName), 0); }
 
 void PlayerPrefManager::SaveImagesReached(int count, CarName carName) {
   PlayerPrefs::setInt(store::key("ImagesReached", carName), count);
   PlayerPrefs::save();
 }
-int PlayerPrefManager::LoadImagesReached(CarName carName) const {
+int PlayerPrefManager::LoadImagesReached(CarName carName) {
   return PlayerPrefs::getInt(store::key("ImagesReached", carName), 0);
 }
 
 void PlayerPrefManager::SetBooster(CarName carName, int value) { PlayerPrefs::setInt(store::key("Booster", carName), value); }
-int PlayerPrefManager::GetBooster(CarName carName) const { return PlayerPrefs::getInt(store::key("Booster", carName), 1); }
+int PlayerPrefManager::GetBooster(CarName carName) { return PlayerPrefs::getInt(store::key("Booster", carName), 1); }
 
 void PlayerPrefManager::SaveSlingShotProgress(int minDrag, int maxDrag, int upgradeCount, const std::vector<bool>& imageStates) {
   PlayerPrefs::setInt(store::key("MinDrag", carNameForSling), minDrag);

@@ -31,12 +31,14 @@ class PlayerPrefManager final : public engine::Behaviour {
   // The slot the slingshot track is saved under, whatever slot the caller works on.
   CarName carNameForSling = CarName::level1;
 
-  void SaveCarLevel(int level, CarName carName);  // flushes
-  int LoadCarLevel(CarName carName) const;
-  void SaveImagesReached(int count, CarName carName);  // flushes
-  int LoadImagesReached(CarName carName) const;
-  void SetBooster(CarName carName, int value);
-  int GetBooster(CarName carName) const;
+  // The car track's slot values; static, so that a track writing while its scene unloads (the
+  // store's object may already be gone) still saves.
+  static void SaveCarLevel(int level, CarName carName);  // flushes
+  static int LoadCarLevel(CarName carName);
+  static void SaveImagesReached(int count, CarName carName);  // flushes
+  static int LoadImagesReached(CarName carName);
+  static void SetBooster(CarName carName, int value);
+  static int GetBooster(CarName carName);
 
   void SaveSlingShotProgress(int minDrag, int maxDrag, int upgradeCount, const std::vector<bool>& imageStates);  // flushes
   SlingShotProgress LoadSlingShotProgress() const;

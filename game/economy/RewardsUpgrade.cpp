@@ -56,6 +56,7 @@ void RewardsUpgrade::onEnable() {
 
 void RewardsUpgrade::onDisable() {
   if (upgradeButton) upgradeButton->onClick.remove(this, &RewardsUpgrade::OnUpgradeButtonClick);
+  pending_.flush();
 }
 
 void RewardsUpgrade::start() {
@@ -67,11 +68,11 @@ void RewardsUpgrade::start() {
   }
   const int n = pictureCount();
   const RewardProgress row = s->LoadRewardProgress(n, r->carName);
-  upgradeCountForImage = row.upgradeCount;
+  upgradeCountForImage = storedInRange("coin-reward pictures", row.upgradeCount, 0, maxUpgradeCount);
   for (int i = 0; i < n && i < static_cast<int>(row.imageStates.size()); ++i)
     showPicture(images, i, row.imageStates[static_cast<std::size_t>(i)]);
   allImagesEnabled = n > 0 && upgradeCountForImage % n == 0 && upgradeCountForImage > 0;
-  upgradeReached = s->RewardUpgradeReached();
+  upgradeReached = storedInRange("coin-reward level", s->RewardUpgradeReached(), 1, maxUpgradeCount);
   showLevelText();
   showMultiplier();
   invoke(
@@ -88,7 +89,7 @@ void RewardsUpgrade::start() {
 int RewardsUpgrade::price() const {
   PlayerPrefManager* s = store();
   const int unit = ReferenceManger::CurrentLevelNum() < 3 ? basePrice : _startingPricePeak;
-  return s ? unit * (s->GlobalLevelReward() - 1) : 0;
+  return s ? priceOf(s->GlobalLevelReward() - 1, unit) : 0;
 }
 
 void RewardsUpgrade::refresh(bool others) {
@@ -223,7 +224,7 @@ void RewardsUpgrade::OnUpgradeButtonClick() {
   particle = (particle + 1) % kCoinBursts;
   s->setGlobalLevelReward(s->GlobalLevelReward() + 1);
   CashNeeded();
-  invoke([this] { afterUpgrade(); }, kAfterUpgradeDelay);
+  pending_.schedule(*this, kAfterUpgradeDelay, [this] { afterUpgrade(); });
   coinSink(p, "CoinUpgrade");
   designEvent("GamePlay:Upgrades:CoinUpgrade:" + std::to_string(s->GlobalLevelReward()));
 }

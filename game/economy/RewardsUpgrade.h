@@ -64,6 +64,7 @@ class RewardsUpgrade : public engine::Behaviour {
   void lightNextPicture();
   void afterUpgrade();
   void tutorialUpgrade();
+  upgrades::PendingSteps pending_;
   int pictureCount() const { return static_cast<int>(images.size()); }
 };
 

@@ -1,5 +1,6 @@
 #include "game/economy/SlingShotUpgradeManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/camera/VirtualCamera.h"
@@ -70,6 +71,7 @@ void SlingShotUpgradeManager::onEnable() {
 
 void SlingShotUpgradeManager::onDisable() {
   if (upgradeButton) upgradeButton->onClick.remove(this, &SlingShotUpgradeManager::OnUpgradeButtonClick);
+  pending_.flush();
 }
 
 void SlingShotUpgradeManager::load() {
@@ -79,9 +81,9 @@ void SlingShotUpgradeManager::load() {
     return;
   }
   const SlingShotProgress p = s->LoadSlingShotProgress();
-  minDrag = p.minDrag;
-  maxDrag = p.maxDrag;
-  upgradeCountForImage = p.upgradeCount;
+  minDrag = storedInRange("slingshot level", p.minDrag, 0, std::max(maxUpgradeCount, 0));
+  maxDrag = std::max(p.maxDrag, 0);
+  upgradeCountForImage = storedInRange("slingshot pictures", p.upgradeCount, 0, std::max(maxUpgradeCount, 0));
   const int n = pictureCount();
   allImagesEnabled = n > 0 && upgradeCountForImage % n == 0 && upgradeCountForImage > 0;
   showLevelText();
@@ -97,7 +99,7 @@ void SlingShotUpgradeManager::load() {
 int SlingShotUpgradeManager::price() const {
   PlayerPrefManager* s = store();
   const int unit = priceHikeActive() ? startingPricePeak : startingPrice;
-  return s ? s->GlobalLevelString() * unit : 0;
+  return s ? priceOf(s->GlobalLevelString(), unit) : 0;
 }
 
 void SlingShotUpgradeManager::refresh(bool others) {
@@ -228,7 +230,7 @@ void SlingShotUpgradeManager::OnUpgradeButtonClick() {
   const int p = CashNeeded();
   spend(p);
   refreshBalance();
-  invoke([this] { afterUpgrade(); }, kAfterUpgradeDelay);
+  pending_.schedule(*this, kAfterUpgradeDelay, [this] { afterUpgrade(); });
   coinSink(p, "SlingUpgrade");
   designEvent("GamePlay:Upgrades:SlingUpgrade:" + std::to_string(s->GlobalLevelString() + 1));
 }

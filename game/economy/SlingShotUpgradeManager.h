@@ -27,7 +27,7 @@ class SlingShotUpgradeManager : public engine::Behaviour {
   int maxDrag = 0;
   int upgradeCountForImage = 0;
   float camFocusFov = 90.f;  // degrees
-  int maxUpgradeCount = 15;
+  int maxUpgradeCount = kTopLevel;
   upgrades::Images images;
   engine::Ref<engine::Text> levelReached, cashText;
   engine::Ref<engine::Button> upgradeButton;
@@ -44,7 +44,11 @@ class SlingShotUpgradeManager : public engine::Behaviour {
   bool isRaD = false;
 
   // The scale of the drag limits and of a full pull's launch speed at a slingshot level.
-  static float DragScale(int level) { return 1.f + kDragGainPerLevel * static_cast<float>(level); }
+  // A level outside 0 … kTopLevel (a corrupt store) counts as the nearest end.
+  static constexpr int kTopLevel = 15;
+  static float DragScale(int level) {
+    return 1.f + kDragGainPerLevel * static_cast<float>(level < 0 ? 0 : level > kTopLevel ? kTopLevel : level);
+  }
 
   int CashNeeded();
   void UpdateState();
@@ -73,6 +77,7 @@ class SlingShotUpgradeManager : public engine::Behaviour {
   void tutorialUpgrade();
   void lightNextPicture();
   engine::Routine bandStage();
+  upgrades::PendingSteps pending_;
   int pictureCount() const { return static_cast<int>(images.size()); }
 };
 

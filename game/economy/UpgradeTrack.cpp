@@ -1,7 +1,11 @@
 #include "game/economy/UpgradeTrack.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -18,9 +22,36 @@
 
 namespace game::upgrades {
 
+void PendingSteps::schedule(engine::Behaviour& owner, float delay, std::function<void()> step) {
+  steps_.push_back(std::move(step));
+  owner.invoke([this] { runOne(); }, delay);
+}
+
+void PendingSteps::runOne() {
+  if (steps_.empty()) return;  // already run by a flush
+  std::function<void()> step = std::move(steps_.front());
+  steps_.pop_front();
+  step();
+}
+
+void PendingSteps::flush() {
+  while (!steps_.empty()) runOne();
+}
+
 bool priceHikeActive(int levelNum, int scenesInBuild, bool hikeEnabled, int hikeStartLevel) {
   if (!hikeEnabled || scenesInBuild <= 0) return false;
   return levelNum % scenesInBuild >= hikeStartLevel;
+}
+
+int priceOf(int count, int unit) {
+  const std::int64_t price = static_cast<std::int64_t>(std::max(count, 0)) * std::max(unit, 0);
+  return static_cast<int>(std::min<std::int64_t>(price, std::numeric_limits<int>::max()));
+}
+
+int storedInRange(const char* what, int value, int lo, int hi) {
+  if (value >= lo && value <= hi) return value;
+  engine::log::error("Stored {} is {}, outside {} to {}; using {}", what, value, lo, hi, std::clamp(value, lo, hi));
+  return std::clamp(value, lo, hi);
 }
 
 bool priceHikeActive() {

@@ -2,6 +2,8 @@
 // What the three upgrade tracks (car, slingshot, coin reward) share: the price rules, the two looks
 // of an upgrade button (coins or video), the row of progress pictures, and the feedback of a grant
 // or a refusal. Each track keeps its own state; these helpers only read the registry and the store.
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "game/flow/GameTypes.h"
 
 namespace engine {
+class Behaviour;
 class Button;
 class GameObject;
 class Image;
@@ -26,11 +29,29 @@ class UiManager;
 
 namespace upgrades {
 
+// The after-upgrade steps that paid taps have scheduled. A track that goes away first (a scene
+// change, the app quitting) runs them at once: the coins are already taken, the upgrade must stay.
+class PendingSteps {
+ public:
+  void schedule(engine::Behaviour& owner, float delay, std::function<void()> step);
+  void flush();
+
+ private:
+  void runOne();
+  std::deque<std::function<void()>> steps_;
+};
+
 using Images = std::vector<engine::Ref<engine::Image>>;
 
 // The remote price hike: on when switched on and the level number, wrapped over the scenes of the
 // build (the start-up scene counted), has reached `hikeStartLevel`.
 bool priceHikeActive(int levelNum, int scenesInBuild, bool hikeEnabled, int hikeStartLevel);
+// count × unit, for a count read from the store: a negative count (a corrupt store) costs nothing
+// extra and a huge one stops at the largest price instead of wrapping round.
+int priceOf(int count, int unit);
+// A stored value outside [lo, hi] is logged and brought inside.
+int storedInRange(const char* what, int value, int lo, int hi);
+
 // The same for the running game (UserPrefs' switch and level, the build's scene count).
 bool priceHikeActive();
 

@@ -96,7 +96,7 @@ void DragAndLaunch3D::onEnable() {
   if (r) {
     // A higher slingshot level lets the vehicle be pulled farther back, and launches it faster.
     const int slingLevel = r->playerPrefManager ? r->playerPrefManager->LoadSlingShotProgress().minDrag : 0;
-    launchScale_ = SlingShotUpgradeManager::DragScale(std::max(slingLevel, 0));
+    launchScale_ = SlingShotUpgradeManager::DragScale(slingLevel);
     dragLimitX = r->dragLimitX * launchScale_;
     dragLimitZ = r->dragLimitZ * launchScale_;
   } else {

@@ -321,6 +321,67 @@ TEST_F(UpgradesTest, AFreshSlingshotRowLightsAPictureAnUpgradeUntilTheFifthBring
   EXPECT_TRUE(registry().slingshot->stringObjectsLeft[1]->activeSelf());
 }
 
+TEST_F(UpgradesTest, LeavingTheSceneRightAfterAPaidUpgradeKeepsWhatTheCoinsPaidFor) {
+  PlayerPrefs::setInt("Cash", 5000);
+  PlayerPrefs::setInt("GlobalLevelCar", 1);
+  PlayerPrefs::setInt("GlobalLevelString", 1);
+  PlayerPrefs::setInt("GlobalLevelReward", 2);
+  loadLevel();
+  ui().carUpgradeButton->press();
+  sling().upgradeButton->press();
+  reward().upgradeButton->press();
+  frames(1);
+  EXPECT_EQ(PlayerPrefManager::Cash(), 5000 - 200 - 150 - 400);
+  engine::SceneManager::get().loadScene(1);  // before the 1.25 s of their after-upgrade steps
+  frames(1);
+  EXPECT_EQ(PlayerPrefs::getInt("CarLevellevel1", 0), 1);
+  EXPECT_EQ(PlayerPrefs::getInt("ImagesReachedlevel1", 0), 1);
+  EXPECT_EQ(PlayerPrefs::getInt("MinDraglevel1", 0), 1);
+  EXPECT_EQ(PlayerPrefs::getInt("GlobalLevelString", 0), 2);
+  EXPECT_EQ(PlayerPrefs::getInt("RewardUpgradeReached", 1), 2);
+  seconds(2.f);
+  EXPECT_EQ(PlayerPrefs::getInt("MinDraglevel1", 0), 1) << "and only once";
+  EXPECT_EQ(PlayerPrefs::getInt("RewardUpgradeReached", 1), 2);
+}
+
+TEST_F(UpgradesTest, ACorruptStoreGivesSaneLevelsAndPricesNeverBelowNothing) {
+  struct Case {
+    const char* name;
+    int carLevel, globalCar, minDrag, rewardLevel, globalReward;
+    const char* carText;
+    const char* carPrice;
+    const char* slingText;
+    const char* rewardText;
+    const char* rewardPrice;
+  };
+  for (Case c : {Case{"negative", -5, -3, -2, -4, -10, "Lvl 1", "Free", "Lvl 1", "Lvl 1", "Free"},
+                 Case{"huge", 999999, 2000000000, 999, 99, 2000000000, "Lvl 16", "Max", "Lvl 16", "Lvl 30", "Max"},
+                 Case{"huge count", 3, 2000000000, 0, 5, 5, "Lvl 4", "2147483647", "Lvl 1", "Lvl 5", "1600"}}) {
+    SCOPED_TRACE(c.name);
+    PlayerPrefs::deleteAll();
+    PlayerPrefs::setInt("Tutorial", 1);
+    PlayerPrefs::setInt("Cash", 100);
+    PlayerPrefs::setInt("CarLevellevel1", c.carLevel);
+    PlayerPrefs::setInt("GlobalLevelCar", c.globalCar);
+    PlayerPrefs::setInt("MinDraglevel1", c.minDrag);
+    PlayerPrefs::setInt("RewardUpgradeReached", c.rewardLevel);
+    PlayerPrefs::setInt("GlobalLevelReward", c.globalReward);
+    loadLevel();
+    EXPECT_EQ(car().levelText->text, c.carText);
+    EXPECT_EQ(car().cashText->text, c.carPrice);
+    EXPECT_EQ(sling().levelReached->text, c.slingText);
+    EXPECT_EQ(reward().levelReached->text, c.rewardText);
+    EXPECT_EQ(reward().cashText->text, c.rewardPrice);
+    EXPECT_GE(car().price(), 0);
+    EXPECT_GE(reward().price(), 0);
+    // A tap never pays the player.
+    ui().carUpgradeButton->press();
+    reward().upgradeButton->press();
+    seconds(1.5f);
+    EXPECT_LE(PlayerPrefManager::Cash(), 100);
+  }
+}
+
 TEST_F(UpgradesTest, TheStretchReadoutChangesOnlyWhenThePercentageDoes) {
   loadLevel();
   sling().SetStretchPercent(40);
