@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
 #include "game/economy/DistanceCounter.h"
+#include "game/economy/CarUpgradeManager.h"
 #include "game/economy/PlayerPrefManager.h"
 #include "game/economy/SlingShotUpgradeManager.h"
 #include "game/feedback/SoundManager.h"
@@ -42,6 +43,12 @@ Slingshot* slingshot() {
 SlingShotUpgradeManager* slingTrack() {
   ReferenceManger* r = registry();
   return r ? r->slingShotUpgradeManager.get() : nullptr;
+}
+
+bool baseModelInFirstStage() {
+  ReferenceManger* r = registry();
+  CarUpgradeManager* car = r ? r->carUpgradeManager.get() : nullptr;
+  return car && car->carState == CarState::State1 && car->hasBaseModel;
 }
 
 int tutorialCount() {
@@ -201,7 +208,8 @@ void DragAndLaunch3D::Drag() {
 
   if (!isAudioPlayed) {
     playAudio(Audios::RopeStretch);
-    if (SoundManager::Instance) SoundManager::Instance->PlayCarEngineSound();
+    // A base model in its first stage has no engine to rev.
+    if (SoundManager::Instance && !baseModelInFirstStage()) SoundManager::Instance->PlayCarEngineSound();
     isAudioPlayed = true;
   }
 
@@ -252,7 +260,10 @@ void DragAndLaunch3D::LaunchVehicle() {
     invoke([this] { DisableSlingShot(); }, kRetireDelay);
     invoke([] { playAudio(Audios::CarRelease); }, 0.2f);
     stopLoopingEffect();
-    playAudio(Audios::Skid);
+    if (baseModelInFirstStage() && SoundManager::Instance)
+      SoundManager::Instance->PlayAudioClip(SoundManager::Instance->slingRelease, 0.5f);
+    else
+      playAudio(Audios::Skid);
     ReferenceManger* r = registry();
     if (r && r->playerPrefManager && r->playerPrefManager->Tutorial() == 0) r->playerPrefManager->setTutorial(1);
     isReleased = true;
