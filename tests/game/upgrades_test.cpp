@@ -197,6 +197,26 @@ TEST_F(UpgradesTest, TheFifthCarUpgradeOfARowTransformsTheVehicleUnderTheCloseUp
   EXPECT_TRUE(again && again->gameObject().activeSelf());
 }
 
+TEST_F(UpgradesTest, EveryVehicleShowsTheStagesOfItsStoredCarLevel) {
+  for (int type = 0; type < 10; ++type) {
+    const std::string name = nameOf(static_cast<CarType>(type));
+    SCOPED_TRACE(name);
+    PlayerPrefs::deleteAll();
+    PlayerPrefs::setInt("Tutorial", 1);
+    PlayerPrefs::setString("ActiveCar1", name);
+    PlayerPrefs::setInt("CarLevellevel1", 15);
+    loadLevel();
+    ASSERT_EQ(car().gameObject().name(), name);
+    EXPECT_EQ(car().carState, CarState::State4);
+    EXPECT_EQ(car().carUpgradeData.size(), 8u);
+    for (int stage = 1; stage <= 8; ++stage) {
+      const auto* part = car().gameObject().transform().find("States/State" + std::to_string(stage));
+      ASSERT_NE(part, nullptr) << stage;
+      EXPECT_EQ(part->gameObject().activeSelf(), stage <= 4) << "State" << stage;
+    }
+  }
+}
+
 TEST_F(UpgradesTest, AtTheTopLevelEachButtonReadsMaxAndTakesNoTaps) {
   PlayerPrefs::setInt("CarLevellevel1", 15);
   PlayerPrefs::setInt("MinDraglevel1", 15);
