@@ -65,6 +65,24 @@ TEST_F(Upgrades, TheCarButtonIsFreeFirstThenOffersAVideoThatGrantsTheNextUpgrade
   quit();
 }
 
+TEST_F(Upgrades, AVideoClosedEarlyGrantsNoUpgrade) {
+  menu();
+  json answer = game->request({{"cmd", "ads"}, {"watch", false}});
+  if (!answer.value("ok", false)) {
+    quit();
+    GTEST_SKIP() << "this build's ad service has no viewer to close a video early";
+  }
+  tap("carUpgradeButton");  // the free one
+  ok({{"cmd", "wait"}, {"seconds", 1.4}});
+  ASSERT_TRUE(shown(kButtons + "carUpgradeButton/rAdUiCarUpgrade"));
+  tap("carUpgradeButton");
+  ok({{"cmd", "wait"}, {"seconds", 10}});
+  EXPECT_EQ(pref("CarLevellevel1"), 1);
+  EXPECT_EQ(text(kButtons + "carUpgradeButton/levelTextCarUpgrade"), "Lvl 2");
+  EXPECT_EQ(designCount("GamePlay:MainMenu:CarUpgradeClaimed"), 0);
+  quit();
+}
+
 TEST_F(Upgrades, TheSlingshotAndCoinRewardButtonsLightTheirRowsAndRaiseTheirLevels) {
   menu();
   const std::string sling = kButtons + "slingShotUpgradeButton/";

@@ -402,6 +402,19 @@ TEST_F(UpgradesTest, ACorruptStoreGivesSaneLevelsAndPricesNeverBelowNothing) {
   }
 }
 
+TEST_F(UpgradesTest, TwoQuickCoinRewardTapsChargeTwiceAndUpgradeTwice) {
+  PlayerPrefs::setInt("Cash", 1000);
+  loadLevel();
+  reward().upgradeButton->press();  // free
+  reward().upgradeButton->press();  // 400, before the first one's step
+  EXPECT_EQ(PlayerPrefManager::Cash(), 600);
+  seconds(1.3f);
+  EXPECT_EQ(store().RewardUpgradeReached(), 3);
+  EXPECT_EQ(store().GlobalLevelReward(), 3);
+  EXPECT_EQ(reward().levelReached->text, "Lvl 3");
+  EXPECT_EQ(lit(reward().images), 3);
+}
+
 TEST_F(UpgradesTest, TheStretchReadoutChangesOnlyWhenThePercentageDoes) {
   loadLevel();
   sling().SetStretchPercent(40);
