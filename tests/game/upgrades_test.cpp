@@ -262,6 +262,28 @@ TEST_F(UpgradesTest, TheTutorialCarUpgradeIsFreeAndJumpsThreeLevels) {
   EXPECT_EQ(tutorial->tutNum, 2) << "the tutorial moves on 4.5 s later";
 }
 
+TEST_F(UpgradesTest, TheTutorialSlingshotAndCoinRewardUpgradesAreFreeAndMoveTheTutorialOn) {
+  PlayerPrefs::setInt("Cash", 0);
+  PlayerPrefs::setInt("GlobalLevelString", 2);
+  PlayerPrefs::setInt("GlobalLevelReward", 3);
+  loadLevel();
+  auto* tutorial = GameObject::create("TutorialManager")->addComponent<TutorialManager>();
+  tutorial->isTutorialActive = true;
+
+  sling().upgradeButton->press();
+  EXPECT_EQ(sling().minDrag, 1);
+  EXPECT_EQ(store().LoadSlingShotProgress().minDrag, 1);
+  EXPECT_EQ(lit(sling().images), 2);
+  EXPECT_EQ(tutorial->tutNum, 1);
+  reward().upgradeButton->press();
+  EXPECT_EQ(store().RewardUpgradeReached(), 2);
+  EXPECT_EQ(reward().multiplyerText->text, "0.98x");
+  EXPECT_EQ(lit(reward().images), 2);
+  EXPECT_EQ(tutorial->tutNum, 2);
+  EXPECT_EQ(PlayerPrefManager::Cash(), 0);
+  EXPECT_FALSE(tutorial->IsTutorialCompleted());
+}
+
 TEST_F(UpgradesTest, AVideoForAnUpgradeGrantsItOnceToItsOwnTrackAndTakesNoCoins) {
   PlayerPrefs::setInt("GlobalLevelCar", 3);
   PlayerPrefs::setInt("GlobalLevelString", 3);
