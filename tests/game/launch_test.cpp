@@ -199,6 +199,30 @@ TEST_F(LaunchTest, AHigherSlingshotLevelPullsFartherBackAndLaunchesFaster) {
   }
 }
 
+TEST_F(LaunchTest, OnEveryLevelTheTopSlingshotLevelsLongerPullStaysOnTheRampAndTakesOff) {
+  for (int level = 1; level <= content::kLevelScenes; ++level) {
+    SCOPED_TRACE("Level " + std::to_string(level));
+    PlayerPrefs::deleteAll();
+    PlayerPrefs::setInt("MinDraglevel1", 15);  // the slingshot track's one slot (carNameForSling)
+    engine::SceneManager::get().loadScene(level);
+    frames(2);
+    seconds(0.5f);
+    registry().uiManager->TapToStart();
+    seconds(3.f);
+    ASSERT_EQ(ReferenceManger::runState, RunState::Armed);
+    const Vec3 rest = drag().originalPosition;
+    int jumps = 0;
+    auto token = EventManager::OnJump.add([&jumps] { ++jumps; });
+    dragTo(rest + Vec3(0, 0, -9.f));  // past the 7.25 m limit, short of the camera
+    ASSERT_TRUE(drag().isReleased);
+    EXPECT_NEAR(glm::length(body().velocity()),
+                15.f * registry().releaseForceMultiplyer * SlingShotUpgradeManager::DragScale(15), 0.4f);
+    for (int i = 0; i < 10 * 60 && jumps == 0; ++i) frames(1);
+    EXPECT_EQ(jumps, 1) << "no take-off 10 s after the release";
+    EventManager::OnJump.remove(token);
+  }
+}
+
 TEST_F(LaunchTest, TheBandTakesHoldThroughTheReferenceHolderAlone) {
   // 0.45 s after the vehicle is enabled its reference holder parents the band's centre under
   // roperCenter; nothing else does, so a holder without roperCenter leaves the band at rest.
