@@ -14,6 +14,7 @@
 #include "game/flow/UiManager.h"
 #include "game/menus/TutorialManager.h"
 #include "game/services/AdsManager.h"
+#include "game/vehicle/CarRefrences.h"
 
 namespace game {
 
@@ -77,6 +78,8 @@ void RewardsUpgrade::start() {
   showMultiplier();
   invoke(
       [this] {
+        // The coins burst from the play vehicle, once it is there.
+        if (!upgradeParticle && CarRefrences::Instance) upgradeParticle = CarRefrences::Instance->rewardUpgradeParticle;
         CashNeeded();
         if (upgradeReached < maxUpgradeCount && upgradeCountForImage == 0) {
           upgradeCountForImage = 1;

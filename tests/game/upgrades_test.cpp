@@ -8,6 +8,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Ui.h"
 #include "game/GameComponents.h"
 #include "game/camera/CameraManager.h"
@@ -459,6 +460,9 @@ TEST_F(UpgradesTest, AFreshCoinRewardTrackShowsItsMultiplierAndAFullRowStartsAga
   EXPECT_EQ(reward().cashText->text, "Free");
   EXPECT_EQ(static_cast<int>(reward().RewardMultiplyer() * 200.f), 166);
   EXPECT_EQ(lit(reward().images), 1);
+  ASSERT_TRUE(reward().upgradeParticle) << "the vehicle's coin burst";
+  EXPECT_EQ(&reward().upgradeParticle->gameObject().transform(),
+            car().gameObject().transform().find("Effects/rewardUpgradeParticle"));
 
   for (int n = 1; n <= 4; ++n) {
     reward().upgradeButton->press();
