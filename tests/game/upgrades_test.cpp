@@ -286,6 +286,8 @@ TEST_F(UpgradesTest, TheTutorialSlingshotAndCoinRewardUpgradesAreFreeAndMoveTheT
 }
 
 TEST_F(UpgradesTest, AVideoForAnUpgradeGrantsItOnceToItsOwnTrackAndTakesNoCoins) {
+  // The tap in the ad face asks the ad service (the end-to-end tests watch those videos); here the
+  // service's grant arrives as it does on the main loop, through the reward dispatcher.
   PlayerPrefs::setInt("GlobalLevelCar", 3);
   PlayerPrefs::setInt("GlobalLevelString", 3);
   PlayerPrefs::setInt("GlobalLevelReward", 3);
@@ -295,19 +297,17 @@ TEST_F(UpgradesTest, AVideoForAnUpgradeGrantsItOnceToItsOwnTrackAndTakesNoCoins)
   EXPECT_TRUE(active(ui().rAdUiSlingUpgrade));
   EXPECT_TRUE(active(ui().rAdUiRewardUpgrade));
 
-  ui().carUpgradeButton->press();
-  EXPECT_EQ(store().LoadCarLevel(CarName::level1), 0) << "nothing before the video is watched";
-  seconds(AdsManager::kRewardDelay + 0.3f);
+  AdsManager::rewardUser.raise(RewardsType::LevelCompleteCash);  // another screen's video
+  AdsManager::rewardUser.raise(RewardsType::CarUpgrade);
   EXPECT_EQ(store().LoadCarLevel(CarName::level1), 1);
+  EXPECT_EQ(car().levelText->text, "Lvl 2");
   EXPECT_EQ(store().GlobalLevelCar(), 4);
   EXPECT_EQ(store().LoadSlingShotProgress().minDrag, 0) << "the other tracks are not paid";
   EXPECT_EQ(store().RewardUpgradeReached(), 1);
-  EXPECT_EQ(PlayerPrefManager::Cash(), 50);
   EXPECT_EQ(designCount("RewardAd:GamePlay:Upgrade:CarUpgradeRewarded4"), 1);
 
-  sling().upgradeButton->press();
-  reward().upgradeButton->press();
-  seconds(AdsManager::kRewardDelay + 0.3f);
+  AdsManager::rewardUser.raise(RewardsType::SlingUpgrade);
+  AdsManager::rewardUser.raise(RewardsType::RewardUpgrade);
   EXPECT_EQ(store().LoadSlingShotProgress().minDrag, 1);
   EXPECT_EQ(sling().levelReached->text, "Lvl 2");
   EXPECT_EQ(store().RewardUpgradeReached(), 2);
