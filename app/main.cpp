@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     game::startGameServices(runtime.dataDirectory());
     game::startProcessManagers();
     content::registerContent();
+    game::startAdServices();
     if (autoplay > 0) game::AutoPlayer::Begin(autoplay);
   };
   return runtime.run(game);

@@ -49,6 +49,9 @@
 #include "game/feedback/ButtonSound.h"
 #include "game/feedback/SoundManager.h"
 #include "game/feedback/VibrationManager.h"
+#include "game/services/AdPanels.h"
+#include "game/services/AdsManager.h"
+#include "game/services/AdsManagerAdmob.h"
 #include "game/services/AnalyticsService.h"
 #include "game/services/FirebaseAnalyticsManager.h"
 #include "game/services/GAManager.h"
@@ -112,6 +115,10 @@ void registerGameComponents() {
   ComponentRegistry::add<Toast>();
   ComponentRegistry::add<TutorialManager>();
   ComponentRegistry::add<WaterSplash>();
+  ComponentRegistry::add<AdsManager>();
+  ComponentRegistry::add<AdsManagerAdmob>();
+  ComponentRegistry::add<AdVideoPanel>();
+  ComponentRegistry::add<AdSpinner>();
   // The project layers the vehicle template puts its objects on (C_Settings), and loose fragments.
   engine::Layers::setName(8, "PlayerVehicle");
   engine::Layers::setName(9, "WheelCollider");
@@ -128,6 +135,11 @@ void startProcessManagers() {
   engine::GenericSingletonClass<UserPrefs>::Instance();
   VibrationManager::Instance();
   GAManager::Instance()->Init_GA();
+}
+
+void startAdServices() {
+  AdsManager::Instance()->Init();
+  AdsManagerAdmob::Instance();
 }
 
 }  // namespace game

@@ -15,4 +15,8 @@ void startGameServices(const std::filesystem::path& dataDirectory);
 // analytics) and starts analytics. Call once, after startGameServices and before the first scene.
 void startProcessManagers();
 
+// Creates the ad service (its canvas from the AdsManager template) and starts it. Call once content
+// is registered.
+void startAdServices();
+
 }  // namespace game

@@ -15,7 +15,7 @@ namespace engine::automation {
 namespace {
 
 // Commands of the protocol whose subsystem registers them later (AutomationServer::registerCommand).
-constexpr std::array<std::string_view, 3> kLateCommands{"events", "ads", "network"};
+constexpr std::array<std::string_view, 2> kLateCommands{"events", "ads"};
 
 CommandTable& registry() {
   static CommandTable table;
@@ -139,6 +139,7 @@ AutomationServer::AutomationServer(AutomationHost& host) : host_(host) {
   addStoreCommands(commands_);
   addInfoCommands(commands_, host_);
   addTreeCommand(commands_);
+  addServiceCommands(commands_);
   commands_["quit"] = [this](Request&, json&) { quitAnswered_ = true; };
 }
 

@@ -12,6 +12,7 @@ void addInputCommands(CommandTable& table, AutomationHost& host);   // tap, poin
 void addStoreCommands(CommandTable& table);                         // prefs, setPref, deleteAllPrefs
 void addInfoCommands(CommandTable& table, AutomationHost& host);    // logs, screenshot
 void addTreeCommand(CommandTable& table);                           // tree
+void addServiceCommands(CommandTable& table);                       // network
 
 // Advances up to `frames` frames, fewer when the app starts quitting. Returns the frames run.
 std::int64_t advanceFrames(AutomationHost& host, std::int64_t frames);

@@ -22,6 +22,7 @@
 #include "game/flow/UiManager.h"
 #include "game/levelend/DistanceBasedSlider.h"
 #include "game/levelend/Level.h"
+#include "game/menus/MenuServices.h"
 #include "game/services/AdsManager.h"
 #include "game/services/GAManager.h"
 #include "game/stunts/StuntManager.h"
@@ -363,7 +364,7 @@ void LevelComplete::RAdShow() {
   sound(Audios::UiClick, 0.5f);
   if (collectButton) collectButton->interactable = false;
   totalAmount = bonus() + rewardAmount * rAdMultiplyer;
-  engine::log::info("notice: {} Added", totalAmount);
+  menus::notice(std::to_string(totalAmount) + " Added", 2.f);
   invoke([this] { LeavePanel(); }, kRewardedLeaveDelay);
   designEvent("RewardAd:LevelCompleteRewarded:Cash");
   pay(totalAmount, "rAd", rAdcollectButton ? &rAdcollectButton->transform() : nullptr);

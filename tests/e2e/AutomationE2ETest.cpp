@@ -392,8 +392,9 @@ TEST_F(GameTest, MalformedLinesGetAReasonAndTheGameKeepsAnswering) {
       R"({"cmd":"logs","since":-4})",
       R"({"cmd":"nope"})",
       R"({"cmd":"events","since":-1})",
-      R"({"cmd":"ads","fill":"always"})",
-      R"({"cmd":"network","online":false})",
+      R"({"cmd":"ads","fill":"sometimes"})",
+      R"({"cmd":"ads","watch":3})",
+      R"({"cmd":"network","online":"no"})",
       R"({"cmd":"screenshot","file":"shot.png"})",
       R"({"cmd":"step","frames":1)",
       "{\"cmd\":\"\xff\xfe\"}",
@@ -410,7 +411,7 @@ TEST_F(GameTest, MalformedLinesGetAReasonAndTheGameKeepsAnswering) {
   }
   EXPECT_EQ(game->requestLine(R"({"cmd":"step","frames":1e1000})")["error"],
             "'frames' is out of range: 1e1000 is beyond the largest number, ±1.7976931348623157e308");
-  EXPECT_EQ(game->requestLine(R"({"cmd":"ads"})")["error"], "not available");
+  EXPECT_TRUE(game->requestLine(R"({"cmd":"ads"})")["state"].is_object());  // the game's ad service answers it
   EXPECT_TRUE(game->requestLine(R"({"cmd":"events"})")["events"].is_array());  // the game's analytics answer it
   EXPECT_EQ(game->requestLine(R"({"cmd":"screenshot","file":"x.png"})")["error"], "no renderer");
   EXPECT_THAT(game->requestLine(R"({"cmd":"nope"})")["error"].get<std::string>(), HasSubstr("unknown command"));

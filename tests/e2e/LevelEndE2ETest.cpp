@@ -17,6 +17,7 @@ namespace {
 class LevelEnd : public GameTest {
  protected:
   json prefs() { return ok({{"cmd", "prefs"}})["prefs"]; }
+  json ads() { return ok({{"cmd", "ads"}})["state"]; }
   int cash() { return prefs()["Cash"]["value"]; }
   bool active(const std::string& name) { return ok({{"cmd", "find"}, {"name", name}})["active"].get<bool>(); }
   std::vector<std::string> design() {
@@ -198,40 +199,160 @@ TEST_F(LevelEnd, LevelEightOfSevenScenesPlaysSceneOneAndResetsTheStoreOnce) {
 
   // A second pass beyond the last scene never resets again. It is also the process' second Next,
   // which goes through the between-levels interstitial (it shows nothing and pays at once).
-  EXPECT_EQ(logCount("QK >> iAd:Skip CompletionNext"), 0) << "the first Next pays directly";
+  EXPECT_THAT(design(), Not(Contains("LMS:iAd:Placement:CompletionNext"))) << "the first Next pays directly";
   ok({{"cmd", "setPref"}, {"key", "Music"}, {"int", 0}});
   flyToThePanel(false);
   const int second = cash();
   waitForCollect();
   ok({{"cmd", "tap"}, {"name", "collectButton"}});
-  EXPECT_EQ(logCount("QK >> iAd:Skip CompletionNext"), 1);
+  const auto events = design();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "LMS:iAd:Placement:CompletionNext"), 1);
+  EXPECT_FALSE(ads()["showing"].is_object()) << "between levels the player sees no ad";
   EXPECT_EQ(cash(), second + 566);
   waitForNextScene();
   EXPECT_EQ(prefs()["Music"]["value"], 0);
   quit();
 }
 
-TEST_F(LevelEnd, TheRewardedCollectPaysTheBonusAndTheRewardTimesTheFrozenMeter) {
+TEST_F(LevelEnd, TheRewardedCollectPaysTheBonusAndTheRewardTimesTheFrozenMeterOnceTheVideoIsWatched) {
   launch();
   flyToThePanel(false);
   const int before = cash();
   waitForCollect();
+  ASSERT_EQ(ads()["loaded"]["rewarded"], true) << "a video was loaded ahead";
   ok({{"cmd", "tap"}, {"name", "rAdcollectButton"}});
   const int multiplier = get("LevelComplete", "rAdMultiplyer");
   EXPECT_GE(multiplier, 0);
   EXPECT_LE(multiplier, 6);
   EXPECT_EQ(get("Text", "text", "multiplyerTxt2"), std::to_string(multiplier) + "x");
-  ok({{"cmd", "wait"}, {"seconds", 0.3}});
+
+  // The video covers the screen and game time stands still under it.
+  ok({{"cmd", "step"}, {"frames", 2}});
+  json state = ads();
+  ASSERT_TRUE(state["showing"].is_object()) << state.dump();
+  EXPECT_EQ(state["showing"]["placement"], "LevelCompleteCash");
+  EXPECT_TRUE(active("videoAd"));
+  EXPECT_TRUE(active("skipAdButton"));
+  EXPECT_FALSE(active("closeAdButton"));
+  EXPECT_EQ(ok({{"cmd", "time"}})["timeScale"], 0.0);
+  const double frozenAt = ok({{"cmd", "time"}})["time"];
+  EXPECT_EQ(get("Text", "text", "countdown"), "Reward in 5");
+
+  // The reward is reported at the countdown's end, while frozen, and granted in the next frame.
+  for (int i = 0; i < 400 && !ads()["showing"]["finished"].get<bool>(); ++i) ok({{"cmd", "step"}, {"frames", 1}});
+  state = ads();
+  ASSERT_EQ(state["showing"]["finished"], true);
+  EXPECT_EQ(state["rewardsPaid"], 0) << "reported in this frame, granted in the next";
+  EXPECT_EQ(cash(), before);
+  ok({{"cmd", "step"}, {"frames", 1}});
+  state = ads();
+  EXPECT_EQ(state["rewardsPaid"], 1);
+  EXPECT_EQ(state["paid"], "LevelCompleteCash");
+  const int paid = 166 + 400 * multiplier;
+  EXPECT_EQ(cash(), before + paid);
   EXPECT_EQ(get("LevelComplete", "rAdMultiplyer"), multiplier) << "the meter stopped";
-  ok({{"cmd", "wait"}, {"seconds", 0.5}});
-  EXPECT_EQ(cash(), before + 166 + 400 * multiplier);
+  EXPECT_EQ(ok({{"cmd", "time"}})["timeScale"], 0.0) << "still under the video";
+  EXPECT_EQ(ok({{"cmd", "time"}})["time"], frozenAt);
+
+  // Closing it lets time run again.
+  ASSERT_TRUE(active("closeAdButton"));
+  ok({{"cmd", "tap"}, {"name", "closeAdButton"}});
+  ok({{"cmd", "step"}, {"frames", 1}});
+  EXPECT_EQ(ok({{"cmd", "time"}})["timeScale"], 1.0);
+  EXPECT_FALSE(active("videoAd"));
+  EXPECT_EQ(get("Text", "text", "toast_Text"), std::to_string(paid) + " Added");
   EXPECT_EQ(get("Button", "interactable", "collectButton"), false);
   const auto events = design();
-  EXPECT_THAT(events, Contains("GamePlay:LevelComplete:RAdNext"));
-  EXPECT_THAT(events, Contains("RewardAd:LevelCompleteWatch:Cash"));
-  EXPECT_THAT(events, Contains("RewardAd:LevelCompleteRewarded:Cash"));
+  for (const char* e : {"GamePlay:LevelComplete:RAdNext", "RewardAd:LevelCompleteWatch:Cash",
+                        "RewardAd:LevelCompleteRewarded:Cash", "LMS:rAd:Placement:LevelCompleteCash", "LMS:rAd:Show",
+                        "LMS:rAd:Shown", "LMS:rAd:UserRewarded", "LMS:rAd:Closed"})
+    EXPECT_THAT(events, Contains(e));
   waitForNextScene();
   EXPECT_EQ(get("ReferenceManger", "tryNum"), 2);
+  EXPECT_EQ(cash(), before + paid) << "paid once";
+  // The impression's revenue reaches both reports on their 2 s ticks.
+  ok({{"cmd", "wait"}, {"seconds", 5}});
+  int impressions = 0, paidImpressions = 0, attributions = 0;
+  const json all = ok({{"cmd", "events"}})["events"];
+  for (const json& e : all) {
+    impressions += e["kind"] == "param" && e["name"] == "ad_impression";
+    paidImpressions += e["kind"] == "param" && e["name"] == "paid_ad_impression";
+    attributions += e["kind"] == "attribution" && e["adType"] == "rAd";
+  }
+  EXPECT_EQ(impressions, 1);
+  EXPECT_EQ(paidImpressions, 1);
+  EXPECT_EQ(attributions, 1);
+  quit();
+}
+
+TEST_F(LevelEnd, AVideoClosedEarlyPaysNothingAndThePlainCollectRemains) {
+  launch();
+  flyToThePanel(false);
+  const int before = cash();
+  waitForCollect();
+  ok({{"cmd", "tap"}, {"name", "rAdcollectButton"}});
+  ok({{"cmd", "step"}, {"frames", 2}});
+  ASSERT_TRUE(active("skipAdButton"));
+  ok({{"cmd", "wait"}, {"seconds", 2}});
+  ok({{"cmd", "tap"}, {"name", "skipAdButton"}});
+  ok({{"cmd", "wait"}, {"seconds", 6}});
+  EXPECT_EQ(ads()["rewardsPaid"], 0);
+  EXPECT_EQ(cash(), before);
+  EXPECT_EQ(ok({{"cmd", "time"}})["timeScale"], 1.0);
+  EXPECT_EQ(get("Button", "interactable", "rAdcollectButton"), false);
+  EXPECT_EQ(get("Button", "interactable", "collectButton"), true);
+  ok({{"cmd", "tap"}, {"name", "collectButton"}});
+  EXPECT_EQ(cash(), before + 566);
+
+  // Closed early by the automation's viewer: the same.
+  waitForNextScene();
+  ok({{"cmd", "ads"}, {"watch", false}});
+  flyToThePanel(false);
+  const int second = cash();
+  waitForCollect();
+  ok({{"cmd", "tap"}, {"name", "rAdcollectButton"}});
+  ok({{"cmd", "wait"}, {"seconds", 8}});
+  EXPECT_EQ(ads()["rewardsPaid"], 0);
+  EXPECT_EQ(cash(), second);
+  EXPECT_EQ(ok({{"cmd", "time"}})["timeScale"], 1.0);
+  quit();
+}
+
+TEST_F(LevelEnd, WithNoFillTheFallbackChainEndsInTheTryAgainPanel) {
+  launch();
+  ok({{"cmd", "ads"}, {"fill", "never"}});  // before the first video loads
+  flyToThePanel(false);
+  const int before = cash();
+  waitForCollect();
+  EXPECT_EQ(ads()["loaded"]["rewarded"], false);
+  const std::size_t since = ok({{"cmd", "events"}})["events"].size();
+  ok({{"cmd", "tap"}, {"name", "rAdcollectButton"}});
+  EXPECT_TRUE(active("spinner")) << "waiting for a video";
+  ok({{"cmd", "wait"}, {"seconds", 3.1}});
+  EXPECT_FALSE(active("spinner"));
+  EXPECT_TRUE(active("tryAgainPanel"));
+  std::vector<std::string> chain;
+  const json after = ok({{"cmd", "events"}, {"since", since}})["events"];
+  for (const json& e : after)
+    if (e["kind"] == "design" && e["message"].get<std::string>().rfind("LMS:", 0) == 0) chain.push_back(e["message"]);
+  EXPECT_THAT(chain, ::testing::IsSupersetOf({"LMS:rAd:Placement:LevelCompleteCash", "LMS:rAd:Show",
+                                              "LMS:rAd:NotLoaded", "LMS:rAd:ShowFallback"}));
+  EXPECT_EQ(ads()["tryAgain"], true);
+
+  // Trying again with still no fill comes back to the panel; giving up pays nothing.
+  ok({{"cmd", "tap"}, {"name", "tryAgainRetryButton"}});
+  EXPECT_FALSE(active("tryAgainPanel"));
+  ok({{"cmd", "wait"}, {"seconds", 3.1}});
+  EXPECT_TRUE(active("tryAgainPanel"));
+  ok({{"cmd", "tap"}, {"name", "tryAgainCloseButton"}});
+  ok({{"cmd", "wait"}, {"seconds", 1}});
+  EXPECT_FALSE(active("tryAgainPanel"));
+  EXPECT_FALSE(active("spinner"));
+  EXPECT_EQ(cash(), before);
+  EXPECT_EQ(ads()["rewardsPaid"], 0);
+  EXPECT_EQ(ok({{"cmd", "time"}})["timeScale"], 1.0);
+  ok({{"cmd", "tap"}, {"name", "collectButton"}});
+  EXPECT_EQ(cash(), before + 566);
   quit();
 }
 

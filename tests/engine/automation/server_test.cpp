@@ -95,7 +95,11 @@ TEST_F(ServerTest, LinesThatAreNotCommandsGetAReason) {
 TEST_F(ServerTest, ProtocolCommandsOfAbsentSubsystemsAreNotAvailableUntilRegistered) {
   EXPECT_EQ(error(R"({"cmd":"events"})"), "not available");
   EXPECT_EQ(error(R"({"cmd":"ads","fill":"never"})"), "not available");
-  EXPECT_EQ(error(R"({"cmd":"network","online":true})"), "not available");
+  // Reachability is the engine's own.
+  EXPECT_EQ(send(R"({"cmd":"network","online":false})")["online"], false);
+  EXPECT_EQ(send(R"({"cmd":"network"})")["online"], false);
+  EXPECT_EQ(send(R"({"cmd":"network","online":true})")["online"], true);
+  EXPECT_THAT(error(R"({"cmd":"network","online":1})"), HasSubstr("'online'"));
   EXPECT_EQ(error(R"({"cmd":"screenshot","file":"a.png"})"), "no renderer");
 
   AutomationServer::registerCommand("events", [](Request& r, json& answer) {
