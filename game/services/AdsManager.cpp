@@ -7,6 +7,7 @@
 #include "engine/platform/Reachability.h"
 #include "engine/ui/Button.h"
 #include "game/economy/UserPrefs.h"
+#include "game/menus/MenuServices.h"
 #include "game/services/AdsManagerAdmob.h"
 #include "game/services/AnalyticsService.h"
 #include "game/services/FirebaseAnalyticsManager.h"
@@ -108,11 +109,20 @@ void AdsManager::awake() {
   ShowTryAgainPanel(false);
   engine::automation::registerAdsCommand(this);
   timeSinceLastAdShow = now();
+  // The menus hold ads off (a page opened outside the app) and show the spinner through these.
+  MenuServices::SetShowAdDelay = [](float seconds) {
+    if (instance) instance->show_AD_delay = seconds;
+  };
+  MenuServices::showAdSpinner = [](bool shown) {
+    if (instance) instance->ShowSpinner(shown);
+  };
 }
 
 void AdsManager::onDestroy() {
   if (instance == this) {
     engine::automation::registerAdsCommand(nullptr);
+    MenuServices::SetShowAdDelay = {};
+    MenuServices::showAdSpinner = {};
     if (isTimeScaleChanged) engine::Time::setTimeScale(1.f);
     isAdOpen = isAdClosed = callbackCalled = isTimeScaleChanged = false;
     customAdClosedCallback = {};

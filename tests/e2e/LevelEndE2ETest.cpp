@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "GameFixture.h"
 
@@ -351,6 +352,33 @@ TEST_F(LevelEnd, WithNoFillTheFallbackChainEndsInTheTryAgainPanel) {
   EXPECT_EQ(cash(), before);
   EXPECT_EQ(ads()["rewardsPaid"], 0);
   EXPECT_EQ(ok({{"cmd", "time"}})["timeScale"], 1.0);
+  ok({{"cmd", "tap"}, {"name", "collectButton"}});
+  EXPECT_EQ(cash(), before + 566);
+  quit();
+}
+
+TEST_F(LevelEnd, WithTheDirectSwitchTheOpeningInterstitialIsAskedForOnEverySecondPanelAndShowsNothing) {
+  std::filesystem::create_directories(dataDir());
+  std::ofstream(dataDir() / "remote_config.json") << R"({"Direct_iAd": "1"})";
+  launch();
+  auto requests = [&] {
+    const auto events = design();
+    return std::count(events.begin(), events.end(), "LMS:iAd:Placement:CompletionNext");
+  };
+  flyToThePanel(false);
+  EXPECT_EQ(requests(), 0) << "the first panel of the process opens directly";
+  waitForCollect();
+  int before = cash();
+  ok({{"cmd", "tap"}, {"name", "collectButton"}});
+  EXPECT_EQ(cash(), before + 566);
+  EXPECT_EQ(requests(), 0) << "with the switch on, Next never asks";
+  waitForNextScene();
+
+  flyToThePanel(false);
+  EXPECT_EQ(requests(), 1);
+  EXPECT_EQ(ads()["showing"], nullptr);
+  waitForCollect();  // the panel went on in the same call
+  before = cash();
   ok({{"cmd", "tap"}, {"name", "collectButton"}});
   EXPECT_EQ(cash(), before + 566);
   quit();
