@@ -222,13 +222,21 @@ TEST_F(GameTest, LogsServeRecentLinesByLevelAndIndex) {
   EXPECT_THAT(all, HasSubstr("date 2024-02-29T08:30:00"));
   EXPECT_THAT(all, Not(HasSubstr("Counter")));  // nothing repeated per second at info level
 
-  json everything = ok({{"cmd", "logs"}})["logs"];
+  // The per-second counter among the other debug lines (the ad service's "QK >> " ones too).
+  auto counters = [&](std::int64_t since) {
+    json out = json::array();
+    const json logs = ok({{"cmd", "logs"}, {"since", since}})["logs"];
+    for (const json& l : logs)
+      if (l["text"].get<std::string>().rfind("Counter", 0) == 0) out.push_back(l);
+    return out;
+  };
+  json everything = counters(0);
   ASSERT_FALSE(everything.empty());
   EXPECT_EQ(everything.back()["text"], "Counter 1");
   std::int64_t next = everything.back()["i"].get<std::int64_t>() + 1;
-  EXPECT_TRUE(ok({{"cmd", "logs"}, {"since", next}})["logs"].empty());
+  EXPECT_TRUE(counters(next).empty());
   ok({{"cmd", "wait"}, {"seconds", 1}});
-  json newer = ok({{"cmd", "logs"}, {"since", next}})["logs"];
+  json newer = counters(next);
   ASSERT_EQ(newer.size(), 1u) << newer.dump();
   EXPECT_EQ(newer[0]["text"], "Counter 2");
   EXPECT_EQ(newer[0]["level"], "debug");
