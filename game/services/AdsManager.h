@@ -161,8 +161,8 @@ class AdsManager final : public engine::GenericSingletonClass<AdsManager>, publi
   void onRewardEarned();
   void onClosed(engine::AdFormat format);
 
+  AdInbox inbox_;  // before the network: the network's thread is joined first
   std::unique_ptr<engine::AdNetwork> network_;
-  AdInbox inbox_;
   bool fallbackPending_ = false;       // a video request waits for its fallback
   bool secondVideoPending_ = false;    // a double reward plays its second video after this one closes
   std::function<void()> tryAgainCallback_;

@@ -50,8 +50,8 @@ class AdsManagerAdmob final : public engine::GenericSingletonClass<AdsManagerAdm
   void load(engine::AdFormat format, float delay);
   void designEvent(const std::string& text) const;
 
+  AdInbox inbox_;  // before the network: the network's thread is joined first
   std::unique_ptr<engine::AdNetwork> network_;
-  AdInbox inbox_;
 };
 
 }  // namespace game

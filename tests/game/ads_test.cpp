@@ -308,5 +308,57 @@ TEST_F(AdsTest, ADoubleRewardPlaysTheSecondVideoBeforePayingOnce) {
   EXPECT_EQ(granted.size(), 1u);
 }
 
+TEST_F(AdsTest, AdsThatFailToShowFallBackAndEndInTheClosedCallbackWithoutAReward) {
+  seconds(7.f);  // a video and an interstitial loaded
+  ASSERT_TRUE(ads().network().isReady(AdFormat::Interstitial));
+  ads().network().settings().fill = AdFill::Fail;
+  int closed = 0;
+  AdsManager::ShowRewardedAd(RewardsType::BonusCar, "OneTimeOffer", [&] { ++closed; });
+  frames(3);
+  EXPECT_EQ(count("LMS:rAd:FailedToShow"), 1);
+  EXPECT_EQ(count("LMS:iAd:Shown:OneTimeOffer"), 1) << "the interstitial was tried next";
+  EXPECT_EQ(count("LMS:iAd:FailedToShow"), 1);
+  seconds(5.f);
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(granted.empty());
+  EXPECT_FALSE(AdsManager::IsAnyAdOpen());
+  EXPECT_EQ(engine::Time::timeScale(), 1.f);
+}
+
+// Started without a network: nothing loads, and a screen that asks gets the fallback chain, the
+// try-again panel, and on "No thanks" its closed callback without a reward.
+class AdsOffline : public AdsTest {
+ protected:
+  void SetUp() override {
+    engine::Reachability::setOnline(false);
+    AdsTest::SetUp();
+  }
+  void TearDown() override {
+    AdsTest::TearDown();
+    engine::Reachability::setOnline(true);
+  }
+};
+
+TEST_F(AdsOffline, ARequestEndsInTheTryAgainPanelAndGivingUpCallsTheScreenBackWithoutAReward) {
+  seconds(20.f);
+  EXPECT_FALSE(ads().isInitComplete);
+  int closed = 0;
+  AdsManager::ShowRewardedAd(RewardsType::CarSelection, "CarSelection", [&] { ++closed; });
+  EXPECT_TRUE(ads().spinner->activeSelf());
+  EXPECT_EQ(count("LMS:rAd:NotInitialized"), 1);
+  seconds(3.1f);
+  EXPECT_FALSE(ads().spinner->activeSelf());
+  ASSERT_TRUE(ads().tryAgainPanel->activeSelf());
+  EXPECT_EQ(ads().tryAgain_rewardType, RewardsType::CarSelection);
+  EXPECT_EQ(closed, 0);
+  ads().closeButton->press();
+  frames(2);
+  EXPECT_FALSE(ads().tryAgainPanel->activeSelf());
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(granted.empty());
+  EXPECT_EQ(ads().tryAgain_rewardType, RewardsType::None) << "the retry is forgotten";
+  EXPECT_EQ(engine::Time::timeScale(), 1.f);
+}
+
 }  // namespace
 }  // namespace game
