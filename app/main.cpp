@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.unpaced = autoplay > 0;  // headless, the runs go as fast as they compute
+  options.unwatched = autoplay > 0 && options.headless;  // and nobody sees them
   // SLING_MSAA=N forces N samples per pixel of the 3D scene (0: none) on every quality level.
   if (const char* msaa = std::getenv("SLING_MSAA"); msaa && *msaa) engine::RenderQuality::setMsaaOverride(std::atoi(msaa));
   engine::Runtime runtime(std::move(options));

@@ -29,6 +29,7 @@ void BM_AutoplayRuns(benchmark::State& state) {
     engine::RuntimeOptions options;
     options.headless = true;
     options.unpaced = true;
+    options.unwatched = true;
     options.dataDir = dir;
     options.logLevel = engine::log::Level::Error;
     engine::Runtime runtime(options);

@@ -5,6 +5,11 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <nlohmann/json.hpp>
 
+#include <cstring>
+#include <list>
+#include <memory>
+#include <mutex>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BulletConvert.h"
@@ -34,29 +39,104 @@ Vec3 closestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& 
   return a + ab * (vb * denom) + ac * (vc * denom);
 }
 
-// The arrays a triangle shape reads, owned by the shape: building another one (bounds() builds a
-// temporary) must never rewrite or free what a shape in the world points into.
-struct TriangleArrays {
+// What a triangle shape of one scaled mesh needs besides itself: the arrays it reads, its bounding
+// volume tree and the shared edges of its triangles (so that a body sliding across the mesh meets
+// one smooth surface: without them a convex shape crossing from one triangle to the next can hit
+// the next one's edge head on and stop dead; PhysicsWorld's contact callback smooths the normals).
+// Building the tree and the edges is most of a scene's load time, and every attempt reloads the
+// same scene: the same scaled mesh shares them, read-only, among the shapes built from it.
+struct TriangleData {
   std::vector<float> vertices;  // x, y, z per vertex, scaled, m
   std::vector<int> indices;
   btTriangleIndexVertexArray mesh;
-  TriangleArrays(std::vector<float> v, std::vector<int> i)
+  std::unique_ptr<btBvhTriangleMeshShape> builder;  // owns the tree; never in a world
+  btTriangleInfoMap edges;
+  TriangleData(std::vector<float> v, std::vector<int> i)
       : vertices(std::move(v)),
         indices(std::move(i)),
         mesh(static_cast<int>(indices.size() / 3), indices.data(), 3 * static_cast<int>(sizeof(int)),
-             static_cast<int>(vertices.size() / 3), vertices.data(), 3 * static_cast<int>(sizeof(float))) {}
+             static_cast<int>(vertices.size() / 3), vertices.data(), 3 * static_cast<int>(sizeof(float))),
+        builder(std::make_unique<btBvhTriangleMeshShape>(&mesh, true, true)) {
+    btGenerateInternalEdgeInfo(builder.get(), &edges);
+  }
+  std::size_t triangles() const { return indices.size() / 3; }
 };
 
-// With the shared edges of its triangles recorded, so that a body sliding across the mesh meets
-// one smooth surface: without them a convex shape crossing from one triangle to the next can hit
-// the next one's edge head on and stop dead (PhysicsWorld's contact callback smooths the normals).
-struct OwningTriangleMeshShape : private TriangleArrays, public btBvhTriangleMeshShape {
-  btTriangleInfoMap edges;
-  OwningTriangleMeshShape(std::vector<float> v, std::vector<int> i)
-      : TriangleArrays(std::move(v), std::move(i)), btBvhTriangleMeshShape(&mesh, true, true) {
-    btGenerateInternalEdgeInfo(this, &edges);
+// A shape of its own (colliders tag their shapes) over shared, immutable triangle data.
+struct SharedTriangleMeshShape : public btBvhTriangleMeshShape {
+  std::shared_ptr<const TriangleData> data;
+  explicit SharedTriangleMeshShape(std::shared_ptr<TriangleData> d)
+      : btBvhTriangleMeshShape(&d->mesh, true, false), data(d) {
+    setOptimizedBvh(d->builder->getOptimizedBvh());
+    setTriangleInfoMap(&d->edges);
   }
 };
+
+// Recently built triangle data by content. Data in use stays alive through its shapes; unused data
+// is kept, oldest dropped first, up to a budget of triangles (a level's meshes fit many times over).
+class TriangleCache {
+ public:
+  static constexpr std::size_t kUnusedTriangleBudget = 1'500'000;
+
+  std::shared_ptr<TriangleData> get(std::vector<float> vertices, std::vector<int> indices) {
+    const std::uint64_t key = hash(vertices, indices);
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->key != key || it->data->vertices != vertices || it->data->indices != indices) continue;
+      entries_.splice(entries_.end(), entries_, it);  // most recent last
+      return entries_.back().data;
+    }
+    entries_.push_back({key, std::make_shared<TriangleData>(std::move(vertices), std::move(indices))});
+    std::shared_ptr<TriangleData> made = entries_.back().data;
+    trim();
+    return made;
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t key;
+    std::shared_ptr<TriangleData> data;
+  };
+
+  static std::uint64_t hash(const std::vector<float>& v, const std::vector<int>& i) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (v.size() * 31 + i.size());
+    auto mix = [&h](const void* bytes, std::size_t n) {
+      const auto* p = static_cast<const unsigned char*>(bytes);
+      for (std::size_t k = 0; k + 8 <= n; k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + k, 8);
+        h = (h ^ w) * 0x100000001B3ull;
+        h ^= h >> 29;
+      }
+      for (std::size_t k = n / 8 * 8; k < n; ++k) h = (h ^ p[k]) * 0x100000001B3ull;
+    };
+    mix(v.data(), v.size() * sizeof(float));
+    mix(i.data(), i.size() * sizeof(int));
+    return h;
+  }
+
+  void trim() {
+    std::size_t unused = 0;
+    for (const Entry& e : entries_)
+      if (e.data.use_count() == 1) unused += e.data->triangles();
+    for (auto it = entries_.begin(); it != entries_.end() && unused > kUnusedTriangleBudget;) {
+      if (it->data.use_count() != 1) {
+        ++it;
+        continue;
+      }
+      unused -= it->data->triangles();
+      it = entries_.erase(it);
+    }
+  }
+
+  std::mutex mutex_;
+  std::list<Entry> entries_;
+};
+
+TriangleCache& triangleCache() {
+  static TriangleCache cache;
+  return cache;
+}
 
 MeshCollider::MeshResolver& meshResolver() {
   static MeshCollider::MeshResolver resolver;
@@ -119,7 +199,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const Vec3& scale) co
     scaled[i * 3 + 1] = v.y;
     scaled[i * 3 + 2] = v.z;
   }
-  return std::make_unique<OwningTriangleMeshShape>(std::move(scaled), std::vector<int>(indices_.begin(), indices_.end()));
+  return std::make_unique<SharedTriangleMeshShape>(
+      triangleCache().get(std::move(scaled), std::vector<int>(indices_.begin(), indices_.end())));
 }
 
 Vec3 MeshCollider::closestPointInShape(const Vec3& p, const Vec3& scale) const {

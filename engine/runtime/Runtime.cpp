@@ -163,7 +163,7 @@ struct Runtime::Impl final : automation::AutomationHost {
       window = WindowFrontend::open(game.title, o.width, o.height, !o.screenshot.empty());
       if (!window) log::warn("no window available; running without one (null renderer)");
     }
-    systems = std::make_unique<SystemStack>(*engine, o.headless || !window, window != nullptr);
+    systems = std::make_unique<SystemStack>(*engine, o.headless || !window, window != nullptr, o.unwatched);
     std::string names;
     for (const auto& n : systems->names()) names += (names.empty() ? "" : ", ") + n;
     log::info("systems: {}", names.empty() ? "none" : names);

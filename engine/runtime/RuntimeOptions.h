@@ -22,6 +22,9 @@ struct RuntimeOptions {
   std::filesystem::path screenshot;   // windowed: PNG of the settled first scene, then quit
   std::int64_t frames = -1;           // quit after this many frames; -1: run until asked to quit
   bool unpaced = false;               // headless: frames as fast as they compute, not in real time
+  // Headless and nobody watches (a bot, a benchmark): no render pass, and the UI lays out and
+  // hit-tests only on frames with pointer activity. The simulation is the same.
+  bool unwatched = false;
   log::Level logLevel = log::Level::Info;
   // Rendering quality: "low", "medium", "high" or "auto"; empty: the setting kQualitySetting,
   // else automatic (RenderQuality).

@@ -13,9 +13,12 @@
 
 namespace engine {
 
-SystemStack::SystemStack(Engine& engine, bool headless, bool glContext) : engine_(engine) {
+SystemStack::SystemStack(Engine& engine, bool headless, bool glContext, bool unwatched) : engine_(engine) {
+  unwatched = unwatched && headless;
   add(std::make_unique<InputSystem>(), false, "input");
-  add(std::make_unique<UiSystem>(), false, "ui");
+  auto ui = std::make_unique<UiSystem>();
+  ui->setUnwatched(unwatched);
+  add(std::move(ui), false, unwatched ? "ui (unwatched)" : "ui");
   add(std::make_unique<PhysicsWorld>(&engine), true, "physics");
   add(std::make_unique<AudioSystem>(headless), true, headless ? "audio (silent)" : "audio");
   add(std::make_unique<HapticsSystem>(), false, "haptics");
@@ -24,7 +27,10 @@ SystemStack::SystemStack(Engine& engine, bool headless, bool glContext) : engine
   if (!headless && glContext) renderer = std::make_unique<GlRenderer>();
   drawsPixels_ = renderer != nullptr;
   if (!renderer) renderer = std::make_unique<NullRenderer>();
-  add(std::make_unique<RenderSystem>(std::move(renderer)), false, drawsPixels_ ? "render (GL)" : "render (null)");
+  // Unwatched, textures and thumbnails still get their ids, but no frame draws: the system is kept
+  // out of the engine's frame phases.
+  add(std::make_unique<RenderSystem>(std::move(renderer)), unwatched,
+      drawsPixels_ ? "render (GL)" : unwatched ? "render (null, never drawn)" : "render (null)");
 }
 
 void SystemStack::add(std::unique_ptr<EngineSystem> system, bool addsItself, std::string name) {

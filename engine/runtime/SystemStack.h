@@ -14,7 +14,9 @@ namespace engine {
 class SystemStack {
  public:
   // `glContext`: a GL context is current (windowed), so the GL renderer can be used.
-  SystemStack(Engine& engine, bool headless, bool glContext);
+  // `unwatched` (headless only): the renderer exists but frames never ask it to draw, and the UI
+  // skips its work on frames without pointer activity.
+  SystemStack(Engine& engine, bool headless, bool glContext, bool unwatched = false);
   ~SystemStack();
   SystemStack(const SystemStack&) = delete;
   SystemStack& operator=(const SystemStack&) = delete;

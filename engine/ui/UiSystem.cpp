@@ -90,14 +90,15 @@ void UiSystem::input() {
   if (followsRenderSystem_) followRenderSystem();
   // Glyphs are drawn into the font atlas at first use, most of a millisecond each: a little every
   // frame until the common ones are there, so a new screen's first frame does not draw them all.
-  if (!glyphsWarm_) glyphsWarm_ = Font::defaultFont()->warm(kGlyphWarmSecondsPerFrame);
-  frame_.build();
+  if (!glyphsWarm_ && !unwatched_) glyphsWarm_ = Font::defaultFont()->warm(kGlyphWarmSecondsPerFrame);
   PointerSample s;
   s.position = Input::pointerPosition();
   s.held = Input::pointerHeld();
   s.down = Input::pointerDown();
   s.up = Input::pointerUp();
   if (Input::touchCount() > 0) s.pointerId = Input::touch(0).fingerId;
+  if (unwatched_ && !s.held && !s.down && !s.up && hasLastPosition_ && s.position == lastPosition_) return;
+  frame_.build();
   processPointer(s);
 }
 

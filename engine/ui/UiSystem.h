@@ -64,6 +64,12 @@ class UiSystem final : public EngineSystem {
 
   float dragThreshold = 10.f;  // pixels a press must move to become a drag
 
+  // Nobody sees the screen (a headless bot or benchmark): no glyphs are warmed ahead, and a frame
+  // whose pointer is neither pressed, held, released nor moved skips the layout and the hit test.
+  // A finger hovers only while down, so for touches nothing a player could notice changes.
+  void setUnwatched(bool unwatched) { unwatched_ = unwatched; }
+  bool unwatched() const { return unwatched_; }
+
  private:
   void onOverlays(Renderer& r);
   void updateHover(GameObject* target);
@@ -73,6 +79,7 @@ class UiSystem final : public EngineSystem {
   static constexpr double kGlyphWarmSecondsPerFrame = 0.002;
   Engine& engine_;
   bool glyphsWarm_ = false;
+  bool unwatched_ = false;
   UiFrame frame_;
   Renderer* renderer_ = nullptr;
   bool followsRenderSystem_ = false;
