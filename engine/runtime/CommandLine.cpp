@@ -101,6 +101,12 @@ int parseCommandLine(int argc, const char* const* argv, RuntimeOptions& o, std::
     const GameIntOption& g = game.intOptions[i];
     gameFlags.push_back(app.add_option(g.name, gameValues[i], g.help)->check(CLI::Range(g.min, g.max)));
   }
+  std::vector<std::string> gameTexts(game.stringOptions.size());
+  for (std::size_t i = 0; i < game.stringOptions.size(); ++i) {
+    const GameStringOption& g = game.stringOptions[i];
+    CLI::Option* flag = app.add_option(g.name, gameTexts[i], g.help);
+    if (g.parse) flag->check(g.parse, "", "");
+  }
 
   try {
     app.parse(argc, argv);

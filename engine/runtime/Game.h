@@ -32,6 +32,14 @@ struct GameIntOption {
   std::function<void(std::int64_t)> apply;
 };
 
+// A text flag of the game's own ("--name TEXT"): `parse` takes the value in while the command line
+// is parsed (only when the flag was given) and answers an error text, empty when the value is good.
+struct GameStringOption {
+  std::string name;  // with the leading dashes
+  std::string help;
+  std::function<std::string(const std::string&)> parse;
+};
+
 struct Game {
   std::string name = "game";     // executable and logger name, and the data directory's unless dataDirName
   std::string title = "Game";    // window title, --help heading
@@ -46,6 +54,7 @@ struct Game {
   // Fills the build list (SceneManager::addScene) and registers templates and assets.
   std::function<void()> registerContent;
   std::vector<GameIntOption> intOptions;
+  std::vector<GameStringOption> stringOptions;
 
   const std::string& dataDirectoryName() const { return dataDirName.empty() ? name : dataDirName; }
 };

@@ -7,11 +7,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "game/economy/DistanceCounter.h"
+#include "game/economy/PlayerPrefManager.h"
 #include "game/economy/UserPrefs.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/ReferenceManger.h"
@@ -20,6 +24,7 @@
 #include "game/levelend/LevelComplete.h"
 #include "game/stunts/StuntManager.h"
 #include "game/vehicle/C_CarController.h"
+#include "game/vehicle/InputManagerCar.h"
 
 namespace game {
 
@@ -28,6 +33,7 @@ namespace {
 constexpr int kPullFrames = 30;  // frames of the pointer moving back
 constexpr int kHoldFrames = 45;  // frames held at full pull before letting go
 constexpr float kFullPullPast = 2.f;  // m past the drag limit
+constexpr int kCarLevelsPerStage = 5;  // car levels per row of pictures (the car track's levelForNextUpgrade)
 
 double now() { return engine::Time::time(); }
 
@@ -39,16 +45,51 @@ void AutoPlayer::describe(engine::Fields& f) {
   f.field("played", &AutoPlayer::played);
 }
 
-void AutoPlayer::Begin(int count) {
+void AutoPlayer::Begin(int count, std::vector<AutoSetup> plan) {
   AutoPlayer* player = Instance();
   player->runs = count;
+  player->plan = plan.empty() ? std::vector<AutoSetup>{AutoSetup{}} : std::move(plan);
+}
+
+bool AutoPlayer::parseSteer(const std::string& name, AutoSteer& out) {
+  if (name == "none") out = AutoSteer::None;
+  else if (name == "finish") out = AutoSteer::Finish;
+  else return false;
+  return true;
 }
 
 std::string AutoPlayer::line(const AutoRun& r) {
-  nlohmann::json j = {{"run", r.run},           {"level", r.level},   {"distance", r.distance},
-                      {"coins", r.coins},       {"payout", r.payout}, {"finished", r.finished},
-                      {"completed", r.completed}, {"seconds", r.simSeconds}};
+  nlohmann::json j = {{"run", r.run},
+                      {"level", r.level},
+                      {"vehicle", r.vehicle},
+                      {"carLevel", r.carLevel},
+                      {"slingLevel", r.slingLevel},
+                      {"steer", r.steer == AutoSteer::Finish ? "finish" : "none"},
+                      {"distance", r.distance},
+                      {"finishAt", std::round(static_cast<double>(r.finishAt) * 10.) / 10.},
+                      {"coins", r.coins},
+                      {"payout", r.payout},
+                      {"finished", r.finished},
+                      {"completed", r.completed},
+                      {"seconds", r.simSeconds}};
   return j.dump();
+}
+
+std::string AutoPlayer::steerKey(const C_CarController& car, float zoneX) {
+  const float x = car.transform().position().x;
+  const auto* input = car.getComponent<InputManagerCar>();
+  const float drift = input ? input->inputH * input->sideMoveSpeedJoystick * 1.2f : 0.f;
+  const float error = zoneX - (x + drift * 0.3f);
+  if (error > 0.5f) return "Right";
+  if (error < -0.5f) return "Left";
+  return "";
+}
+
+void AutoPlayer::press(const std::string& key) {
+  if (key == heldKey_) return;
+  if (!heldKey_.empty()) engine::Input::queueKey(heldKey_, false);
+  if (!key.empty()) engine::Input::queueKey(key, true);
+  heldKey_ = key;
 }
 
 void AutoPlayer::start() {
@@ -82,9 +123,9 @@ engine::Routine AutoPlayer::Play() {
   if (quitWhenDone) engine().requestQuit();
 }
 
-engine::Routine AutoPlayer::OneRun(AutoRun* result) {
+engine::Routine AutoPlayer::MenuUp(bool* up) {
   // A level in its menu, with the play vehicle on the slingshot.
-  double deadline = now() + kMenuTimeout;
+  const double deadline = now() + kMenuTimeout;
   co_await engine::until([&] {
     const ReferenceManger* r = ReferenceManger::Instance;
     const C_GameManager* gm = C_GameManager::Instance();
@@ -92,26 +133,96 @@ engine::Routine AutoPlayer::OneRun(AutoRun* result) {
                                 gm->playerVehicle && r->playerPrefManager);
   });
   co_await engine::seconds(0.5f);
+  const ReferenceManger* r = ReferenceManger::Instance;
+  const C_GameManager* gm = C_GameManager::Instance();
+  *up = r && r->uiManager && r->playerPrefManager && gm && gm->playerVehicle;
+}
+
+bool AutoPlayer::ApplySetup(const AutoSetup& setup) {
+  ReferenceManger* r = ReferenceManger::Instance;
+  PlayerPrefManager* store = r ? r->playerPrefManager.get() : nullptr;
+  if (!store) return false;
+  bool changed = false;
+  if (setup.level > 0) {
+    if (UserPrefs* prefs = UserPrefs::Instance()) prefs->currentLevelNum = setup.level;
+    engine::PlayerPrefs::setInt("levelNum", setup.level);
+    changed |= engine::SceneManager::get().activeScene().buildIndex() !=
+               LevelComplete::sceneForLevel(setup.level, engine::SceneManager::get().sceneCountInBuildSettings() - 1);
+  }
+  if (!setup.vehicle.empty() && store->ActiveCarInScene(r->type) != setup.vehicle) {
+    store->setActiveCarInScene(setup.vehicle);
+    changed = true;
+  }
+  if (setup.carLevel >= 0 && store->LoadCarLevel(r->carName) != setup.carLevel) {
+    // As the car track leaves it: the level, and the pictures lit in the current row.
+    store->SaveCarLevel(setup.carLevel, r->carName);
+    store->SaveImagesReached(setup.carLevel % kCarLevelsPerStage, r->carName);
+    changed = true;
+  }
+  if (setup.slingLevel >= 0) {
+    SlingShotProgress sling = store->LoadSlingShotProgress();
+    if (sling.minDrag != setup.slingLevel) {
+      // Both drag limits rise together; the row shows one picture per level since the last stage.
+      const int lit = setup.slingLevel % PlayerPrefManager::kSlingShotImages + 1;
+      std::vector<bool> pictures(PlayerPrefManager::kSlingShotImages, false);
+      for (int i = 0; i < lit && i < PlayerPrefManager::kSlingShotImages; ++i) pictures[i] = true;
+      store->SaveSlingShotProgress(setup.slingLevel, setup.slingLevel, lit, pictures);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+engine::Routine AutoPlayer::OneRun(AutoRun* result) {
+  const AutoSetup& setup = setupOf(result->run);
+  bool up = false;
+  co_await MenuUp(&up);
+  // The setup goes through the store; a scene that started with other values starts again.
+  for (int reload = 0; up && ApplySetup(setup); ++reload) {
+    if (reload == 2) {
+      engine::log::error("autoplay: the scene does not take the setup from the store");
+      co_return;
+    }
+    const int scene = setup.level > 0 ? LevelComplete::sceneForLevel(
+                                            setup.level, engine::SceneManager::get().sceneCountInBuildSettings() - 1)
+                                      : engine::SceneManager::get().activeScene().buildIndex();
+    engine::SceneManager::get().loadScene(scene);
+    co_await engine::nextFrame();
+    co_await MenuUp(&up);
+  }
   ReferenceManger* r = ReferenceManger::Instance;
   C_GameManager* gm = C_GameManager::Instance();
-  if (!r || !r->uiManager || !gm || !gm->playerVehicle) {
+  if (!up) {
     engine::log::error("autoplay: no level came up");
     co_return;
   }
   result->level = ReferenceManger::CurrentLevelNum();
+  result->vehicle = nameOf(r->type);
+  result->carLevel = r->playerPrefManager->LoadCarLevel(r->carName);
+  result->slingLevel = r->playerPrefManager->LoadSlingShotProgress().minDrag;
+  result->steer = setup.steer;
   // The scene has not been replaced (a weak reference: the next scene's registry may reuse the address).
   const engine::Ref<ReferenceManger> scene(r);
   auto still = [&scene] { return static_cast<bool>(scene); };
 
+  C_CarController* car = gm->playerVehicle.get();
+  DragAndLaunch3D* drag = car ? car->getComponent<DragAndLaunch3D>() : nullptr;
+  if (!drag) co_return;
+  // The distance counter measures from where the vehicle stands now.
+  float zoneX = 0.f;
+  if (engine::GameObject* zone = engine::SceneManager::get().findWithTag("LevelComplete")) {
+    zoneX = zone->transform().position().x;
+    const engine::Vec3 from = car->transform().position();
+    const auto* trigger = zone->getComponent<engine::Collider>();
+    result->finishAt = glm::length((trigger ? trigger->closestPoint(from) : zone->transform().position()) - from);
+  }
+
   r->uiManager->TapToStart();
-  deadline = now() + kMenuTimeout;
+  double deadline = now() + kMenuTimeout;
   co_await engine::until([&] { return now() > deadline || !still() || ReferenceManger::runState == RunState::Armed; });
   if (!still() || ReferenceManger::runState != RunState::Armed) co_return;
 
   // The full pull straight back, held, and let go.
-  C_CarController* car = gm->playerVehicle.get();
-  DragAndLaunch3D* drag = car ? car->getComponent<DragAndLaunch3D>() : nullptr;
-  if (!drag) co_return;
   const engine::Vec3 end = drag->originalPosition + engine::Vec3(0, 0, -(drag->dragLimitZ + kFullPullPast));
   engine::Input::queuePointer(engine::PointerAction::Down, screenOf(car->transform().position() + engine::Vec3(0, 0.8f, 0)));
   co_await engine::nextFrame();
@@ -126,21 +237,33 @@ engine::Routine AutoPlayer::OneRun(AutoRun* result) {
   for (int i = 0; i < kHoldFrames; ++i) co_await engine::nextFrame();
   engine::Input::queuePointer(engine::PointerAction::Up, screenOf(end));
 
-  // The flight, the panel, and its collect button.
+  // The flight (steering while in the air), the panel, and its collect button.
   deadline = now() + kRunTimeout;
-  co_await engine::until([&] {
+  double flyingSince = -1.;
+  auto panelUp = [] {
     const LevelComplete* panel = LevelComplete::Instace;
-    return now() > deadline || !still() ||
-           (panel && panel->collectButton && panel->collectButton->gameObject().activeInHierarchy());
-  });
+    return panel && panel->collectButton && panel->collectButton->gameObject().activeInHierarchy();
+  };
+  while (now() <= deadline && still() && !panelUp()) {
+    if (setup.steer == AutoSteer::Finish) {
+      const bool flying = ReferenceManger::runState == RunState::Flying;
+      if (flying && flyingSince < 0.) flyingSince = now();
+      press(flying && now() - flyingSince >= kSteerAfter ? steerKey(*car, zoneX) : std::string());
+    }
+    co_await engine::nextFrame();
+  }
+  press("");
   LevelComplete* panel = LevelComplete::Instace;
-  if (!still() || !panel || !panel->collectButton) {
+  if (!still() || !panelUp()) {
     engine::log::error("autoplay: run {} did not reach the payout", result->run);
     co_return;
   }
   result->distance = r->distanceCounter ? r->distanceCounter->distance : 0.f;
   result->coins = StuntManager::coinsCollected;
   result->finished = panel->levelFinished();
+  // The next run's values go to the store before the collect loads the next scene, so that scene
+  // starts with them (a finished level would move the progression on; a fixed level loads again).
+  if (result->run < runs) ApplySetup(setupOf(result->run + 1));
   panel->collectButton->press();
   result->payout = panel->totalAmount;
   result->completed = true;
