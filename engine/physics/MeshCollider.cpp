@@ -58,6 +58,8 @@ struct TriangleData {
              static_cast<int>(vertices.size() / 3), vertices.data(), 3 * static_cast<int>(sizeof(float))),
         builder(std::make_unique<btBvhTriangleMeshShape>(&mesh, true, true)) {
     btGenerateInternalEdgeInfo(builder.get(), &edges);
+    // The shapes built later take the bounds from here instead of sweeping every triangle again.
+    mesh.setPremadeAabb(builder->getLocalAabbMin(), builder->getLocalAabbMax());
   }
   std::size_t triangles() const { return indices.size() / 3; }
 };

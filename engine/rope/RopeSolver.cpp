@@ -145,10 +145,40 @@ void RopeSolver::solveSegments(Rope& r, float h, std::vector<float>& lambdas) {
     }
 }
 
+std::vector<float> RopeSolver::settings() const {
+  // The solver's pose too: its particles ride along with it, and the lines drawn from them must.
+  const Vec3 g = transform().inverseTransformDirection(gravity), at = transform().position();
+  const Quat q = transform().rotation();
+  std::vector<float> s{g.x, g.y, g.z, at.x, at.y, at.z, q.x, q.y, q.z, q.w, damping, static_cast<float>(substeps),
+                       static_cast<float>(iterations), collideWithGround ? 1.f : 0.f, groundHeight, groundFriction};
+  for (const Rope* r : ropes_) {
+    const Vec3 own = r->transform().position();
+    s.insert(s.end(), {r->stretchCompliance, r->particleMass, r->radius, own.x, own.y, own.z});
+  }
+  return s;
+}
+
 void RopeSolver::step(float dt) {
   if (!(dt > 0.f) || !std::isfinite(dt)) return;
+  const bool rebuild = std::any_of(ropes_.begin(), ropes_.end(), [](const Rope* r) { return r->needsBuild_; });
+  if (asleep_ && !rebuild && settings() == settled_) {
+    // Asleep: only a moved attachment wakes the ropes.
+    bool moved = false;
+    for (const Rope* r : ropes_) {
+      const Ref<Transform>* refs[3] = {&r->start, &r->middle, &r->end};
+      for (int p = 0; p < 3 && !moved; ++p) {
+        if (p == 1 && r->count_ < 3) continue;
+        const Transform* t = refs[p]->get();
+        const auto& pin = r->pins_[p];
+        moved = (t != nullptr) != pin.held || (t && transform().inverseTransformPoint(t->position()) != pin.from);
+      }
+      if (moved) break;
+    }
+    if (!moved) return;
+  }
+  asleep_ = false;
   // Ropes that changed (or just joined) are laid out anew at the end of the list.
-  if (std::any_of(ropes_.begin(), ropes_.end(), [](const Rope* r) { return r->needsBuild_; })) {
+  if (rebuild) {
     std::vector<Rope*> dirty;
     for (Rope* r : ropes_)
       if (r->needsBuild_) dirty.push_back(r);
@@ -190,6 +220,7 @@ void RopeSolver::step(float dt) {
   }
 
   lambdas_.resize(positions_.size());
+  before_ = positions_;
   for (int s = 0; s < S; ++s) {
     for (std::size_t i = 0; i < positions_.size(); ++i) {
       Particle& p = particles_[i];
@@ -219,6 +250,14 @@ void RopeSolver::step(float dt) {
       }
   }
 
+  float moved2 = 0.f;
+  for (std::size_t i = 0; i < positions_.size(); ++i) {
+    const Vec3 d = positions_[i] - before_[i];
+    moved2 = std::max(moved2, glm::dot(d, d));
+  }
+  quietSteps_ = moved2 <= kSleepDistance * kSleepDistance ? quietSteps_ + 1 : 0;
+
+  bool allFinite = true;
   for (Rope* r : ropes_) {
     bool ok = true;
     for (int i = r->offset_, e = r->offset_ + r->count_; i < e && ok; ++i) ok = finite(positions_[static_cast<std::size_t>(i)]);
@@ -227,6 +266,7 @@ void RopeSolver::step(float dt) {
       if (!r->nonFinite_) log::error("Rope '{}': particles became non-finite; laid out again", r->name());
       r->nonFinite_ = true;
       r->needsBuild_ = true;
+      allFinite = false;
       continue;
     }
     r->nonFinite_ = false;
@@ -237,6 +277,10 @@ void RopeSolver::step(float dt) {
         line->setPosition(i, line->useWorldSpace ? w : line->transform().inverseTransformPoint(w));
       }
     }
+  }
+  if (allFinite && quietSteps_ >= kQuietSteps) {
+    asleep_ = true;
+    settled_ = settings();
   }
 }
 

@@ -6,6 +6,9 @@
 // `substeps` Verlet steps, each solving every rope's distance constraints `iterations` times.
 // The constraints are compliant (XPBD): a rope's compliance gives the same stretch at any substep
 // count, and more substeps only make stiff ropes stiffer and pins smoother.
+// Ropes that have come to rest (no attachment moved and no particle by more than kSleepDistance for
+// kQuietSteps steps) sleep: steps cost nothing until an attachment moves, a rope is rebuilt or a
+// setting that shapes them changes.
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -36,6 +39,12 @@ class RopeSolver final : public Behaviour {
   // One fixed step of dt seconds. The engine calls it after every physics step while the solver is
   // enabled; tests and benchmarks may call it directly.
   void step(float dt);
+  bool asleep() const { return asleep_; }
+
+  // m a particle may move in a step and count as at rest: 5 mm/s at 50 steps a second, the last
+  // creep of a band settling under its own weight.
+  static constexpr float kSleepDistance = 1e-4f;
+  static constexpr int kQuietSteps = 30;
 
   static void describe(Fields& f);
 
@@ -65,6 +74,12 @@ class RopeSolver final : public Behaviour {
   };
   std::vector<float> lambdas_;     // scratch: constraint impulses of this substep, by first particle
   std::vector<PinMove> pinMoves_;  // scratch
+  std::vector<Vec3> before_;       // scratch: positions at the start of the step
+  // What shapes the ropes besides their attachments, as of the last step taken: a change wakes them.
+  std::vector<float> settings() const;
+  std::vector<float> settled_;
+  bool asleep_ = false;
+  int quietSteps_ = 0;
   RoutineHandle routine_;
 };
 
