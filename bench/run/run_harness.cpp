@@ -39,9 +39,9 @@
 #include "game/flow/ReferenceManger.h"
 #include "game/flow/UiManager.h"
 #include "game/launch/DragAndLaunch3D.h"
+#include "game/levelend/AutoPlayer.h"
 #include "game/vehicle/C_CarController.h"
 #include "game/vehicle/C_Launcher.h"
-#include "game/vehicle/InputManagerCar.h"
 
 using namespace engine;
 
@@ -311,21 +311,15 @@ class Harness {
     held = key;
   }
 
-  // good: from 0.3 s after the take-off, steers for the finish zone's centre line, letting go early
-  // enough that the drift stops on it; late: the same from 1.2 s; wiggle: left and right by turns
+  // good: from 0.3 s after the take-off, steers for the finish zone's centre line as the headless
+  // player does; late: the same from 1.2 s; wiggle: left and right by turns
   // every 0.6 s; none: hands off.
   void steer(Policy policy, float t, game::C_CarController& car, float zoneX, std::string& held) {
     std::string key;
     if (policy == Policy::Wiggle) {
       key = static_cast<int>(t / 0.6f) % 2 ? "Left" : "Right";
-    } else if ((policy == Policy::Good && t >= 0.3f) || (policy == Policy::Late && t >= 1.2f)) {
-      // The drift moves the vehicle itself (not its velocity) at the wheel's value times its speed.
-      const float x = car.transform().position().x;
-      const auto* input = car.getComponent<game::InputManagerCar>();
-      const float drift = input ? input->inputH * input->sideMoveSpeedJoystick * 1.2f : 0.f;
-      const float error = zoneX - (x + drift * 0.3f);
-      if (error > 0.5f) key = "Right";
-      else if (error < -0.5f) key = "Left";
+    } else if ((policy == Policy::Good && t >= game::AutoPlayer::kSteerAfter) || (policy == Policy::Late && t >= 1.2f)) {
+      key = game::AutoPlayer::steerKey(car, zoneX);
     }
     press(key, held);
   }

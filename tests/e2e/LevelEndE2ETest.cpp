@@ -418,3 +418,74 @@ TEST(AutoPlay, RefusesToRunUnderAutomation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bot's setup goes through the store as the upgrade buttons would leave it: every run of the
+// plan flies the combination it names on the level it names (a finished run does not move it on),
+// and the store holds the last combination afterwards.
+class AutoPlaySetup : public GameTest {};
+
+TEST_F(AutoPlaySetup, RunsTheCombinationsThroughTheStore) {
+  GameProcess bot;
+  ASSERT_TRUE(bot.start({"--headless", "--data-dir", dataDir().string(), "--autoplay", "4", "--autoplay-level", "2",
+                         "--autoplay-vehicle", "TruckBlue", "--autoplay-car", "3,7", "--autoplay-sling", "5",
+                         "--autoplay-steer", "none,finish"},
+                        dir.path() / "autoplay.log"));
+  const struct {
+    int car;
+    const char* steer;
+  } expected[] = {{3, "none"}, {3, "finish"}, {7, "none"}, {7, "finish"}};
+  for (int run = 1; run <= 4; ++run) {
+    SCOPED_TRACE(run);
+    auto text = bot.readLine(std::chrono::seconds(60));
+    ASSERT_TRUE(text) << bot.stderrText();
+    const json line = json::parse(*text, nullptr, false);
+    ASSERT_TRUE(line.is_object()) << *text;
+    EXPECT_EQ(line["run"], run);
+    EXPECT_EQ(line["completed"], true);
+    EXPECT_EQ(line["level"], 2);
+    EXPECT_EQ(line["vehicle"], "TruckBlue");
+    EXPECT_EQ(line["carLevel"], expected[run - 1].car);
+    EXPECT_EQ(line["slingLevel"], 5);
+    EXPECT_EQ(line["steer"], expected[run - 1].steer);
+    EXPECT_GT(line["finishAt"].get<double>(), 50.0);
+  }
+  ASSERT_EQ(bot.waitExit(std::chrono::seconds(30)), 0) << bot.stderrText();
+
+  launch();
+  const json prefs = ok({{"cmd", "prefs"}})["prefs"];
+  EXPECT_EQ(prefs["ActiveCar2"]["value"], "TruckBlue");
+  EXPECT_EQ(prefs["CarLevellevel2"]["value"], 7);
+  EXPECT_EQ(prefs["ImagesReachedlevel2"]["value"], 2);
+  int minDrag = -1;
+  for (const auto& [key, entry] : prefs.items())
+    if (key.rfind("MinDrag", 0) == 0) minDrag = entry["value"];
+  EXPECT_EQ(minDrag, 5);
+  quit();
+}
+
+TEST(AutoPlay, RefusesABadSetup) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--autoplay-car", "3,x"}, "--autoplay-car"},
+      {{"--autoplay-level", "0"}, "--autoplay-level"},
+      {{"--autoplay-sling", ""}, "--autoplay-sling"},
+      {{"--autoplay-vehicle", "CarRed,Tank"}, "Tank"},
+      {{"--autoplay-steer", "left"}, "left"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    TempDir dir;
+    GameProcess game;
+    std::vector<std::string> args{"--headless", "--data-dir", (dir.path() / "data").string(), "--autoplay", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ASSERT_TRUE(game.start(args, dir.path() / "stderr.log"));
+    EXPECT_EQ(game.waitExit(), 2);
+    EXPECT_THAT(game.stderrText(), ::testing::HasSubstr(c.says));
+  }
+}
+
+}  // namespace

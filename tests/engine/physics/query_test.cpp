@@ -163,3 +163,45 @@ TEST_F(QueryTest, BoundsOfAScaledMeshLeaveItsShapeInTheWorldAlone) {
   ASSERT_TRUE(Physics::raycast(Vec3(0, 20, 0), Vec3(0, -1, 0), hit));
   EXPECT_NEAR(hit.point.y, 2.5f, 1e-3f);
 }
+
+TEST_F(QueryTest, TheSameMeshBuiltAgainSharesItsTreeYetAnswersAsItsOwnCollider) {
+  // A scene reload builds the same terrain again: the copies (and one a hair higher, which must get
+  // its own tree) each answer rays as themselves, and a box dropped on the reloaded one stays on it.
+  const std::vector<Vec3> slope{Vec3(-5, 0, -5), Vec3(5, 0, -5), Vec3(0, 5, 5), Vec3(5, 0, 5)};
+  const std::vector<std::uint32_t> triangles{0, 1, 2, 1, 3, 2};
+  auto place = [&](const char* name, float x, float lift) {
+    GameObject* g = GameObject::create(name);
+    g->transform().setPosition(Vec3(x, 0, 0));
+    std::vector<Vec3> v = slope;
+    v[2].y += lift;
+    auto* mc = g->addComponent<MeshCollider>();
+    mc->setMesh(v, triangles);
+    return mc;
+  };
+  auto heightAt = [](float x, Collider* expected) {
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::raycast(Vec3(x, 20, 0), Vec3(0, -1, 0), hit, INFINITY, Layers::Everything,
+                                 QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider, expected);
+    return hit.point.y;
+  };
+  MeshCollider* first = place("First", 200, 0.f);
+  MeshCollider* second = place("Second", 220, 0.f);
+  MeshCollider* higher = place("Higher", 240, 1.f);
+  steps(1);
+  EXPECT_NEAR(heightAt(200, first), 2.5f, 1e-3f);
+  EXPECT_NEAR(heightAt(220, second), 2.5f, 1e-3f);
+  EXPECT_NEAR(heightAt(240, higher), 3.f, 1e-3f);
+
+  GameObject::destroy(&first->gameObject());
+  steps(1);
+  EXPECT_NEAR(heightAt(220, second), 2.5f, 1e-3f);
+  MeshCollider* again = place("Again", 200, 0.f);
+  steps(1);
+  EXPECT_NEAR(heightAt(200, again), 2.5f, 1e-3f);
+  EXPECT_NEAR(again->bounds().max().y, 5.f, 0.05f);
+  GameObject* rock = box(Vec3(200, 6, 0), Vec3(0.5f), 1.f);
+  steps(150);
+  // It slides down the slope; through it, it would have fallen tens of metres.
+  EXPECT_GT(rock->transform().position().y, 0.f);
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/Core.h"
 #include "engine/core/Fields.h"
@@ -263,4 +264,43 @@ TEST_F(RopeTest, ABandReadsFromData) {
   ASSERT_EQ(r->activeParticleCount(), 48);
   expectNear(r->worldPosition(24), centre->position(), 1e-4f);
   EXPECT_EQ(componentTypeOf<Rope>().toJson(r)["activeParticleCount"], 48);
+}
+
+TEST_F(RopeTest, ABandAtRestSleepsAndWakesWhenSomethingMovesIt) {
+  Transform* centre = nullptr;
+  Rope* r = band(centre);
+  auto* line = r->gameObject().addComponent<LineRenderer>();
+  line->useWorldSpace = true;
+  solver->substeps = 4;
+  steps(600);
+  ASSERT_TRUE(solver->asleep());
+  const std::vector<Vec3> rest = r->worldPositions();
+  steps(5);
+  EXPECT_EQ(r->worldPositions(), rest) << "asleep, nothing moves";
+
+  std::vector<Vec3> before;
+  struct Case {
+    const char* what;
+    std::function<void()> nudge;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"the centre pulled back", [&] { centre->setPosition({0, 1, -3.5f}); },
+       [&] { expectNear(r->worldPosition(24), centre->position(), 1e-4f); }},
+      {"a post let go", [&] { r->end = nullptr; }, [&] { EXPECT_LT(r->worldPosition(47).y, 0.9f); }},
+      {"gravity turned sideways", [&] { solver->gravity = Vec3(9.81f, 0, 0); },
+       [&] { EXPECT_GT(r->worldPosition(40).x, before[40].x + 0.01f); }},
+      {"the solver carried along", [&] { solver->transform().setPosition({0, 2, 0}); },
+       [&] { EXPECT_NEAR(line->getPosition(10).y, r->worldPosition(10).y, 1e-5f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    steps(600);
+    ASSERT_TRUE(solver->asleep());
+    before = r->worldPositions();
+    c.nudge();
+    steps(30);
+    EXPECT_NE(r->worldPositions(), before);
+    c.check();
+  }
 }

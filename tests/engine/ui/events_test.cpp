@@ -210,3 +210,32 @@ TEST_F(Events, ListenersMayDestroyTheirButton) {
   EXPECT_EQ(clicks, 1);
   EXPECT_FALSE(ui.pointerOverUi());
 }
+
+TEST_F(Events, UnwatchedEveryPointerEventStillLands) {
+  // Nobody sees the screen: idle frames skip the layout and the hit test, but a press, a drag and a
+  // release are handled as always.
+  ui.setUnwatched(true);
+  Button* a = buttonAt(*root, "a", {0, 0, 100, 100});
+  Button* b = buttonAt(*root, "b", {200, 0, 100, 100});
+  int ca = 0, cb = 0;
+  a->onClick.add([&] { ++ca; });
+  b->onClick.add([&] { ++cb; });
+  frames(5);
+  tap({50, 50});
+  EXPECT_EQ(ca, 1);
+  EXPECT_TRUE(ui.pressStartedOverUi());
+  Input::queuePointer(PointerAction::Down, {50, 50});
+  frames();
+  Input::queuePointer(PointerAction::Move, {250, 50});
+  frames();
+  Input::queuePointer(PointerAction::Up, {250, 50});
+  frames();
+  EXPECT_EQ(ca, 1);
+  EXPECT_EQ(cb, 0);
+  // A button that moved away while the pointer rested is not hit by the next press.
+  a->gameObject().getComponent<RectTransform>()->anchoredPosition = {500, -500};
+  frames(3);
+  tap({50, 50});
+  EXPECT_EQ(ca, 1);
+  EXPECT_FALSE(ui.pointerOverUi());
+}
