@@ -75,10 +75,11 @@ struct SharedTriangleMeshShape : public btBvhTriangleMeshShape {
 };
 
 // Recently built triangle data by content. Data in use stays alive through its shapes; unused data
-// is kept, oldest dropped first, up to a budget of triangles (a level's meshes fit many times over).
+// is kept, oldest dropped first, up to a budget of triangles: a level's colliders hold 40 000 to
+// 60 000 in 100 to 150 meshes, so the budget keeps every level's (some 100 bytes a triangle).
 class TriangleCache {
  public:
-  static constexpr std::size_t kUnusedTriangleBudget = 1'500'000;
+  static constexpr std::size_t kUnusedTriangleBudget = 400'000;
 
   std::shared_ptr<TriangleData> get(std::vector<float> vertices, std::vector<int> indices) {
     const std::uint64_t key = hash(vertices, indices);
