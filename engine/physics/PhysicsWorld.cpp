@@ -514,6 +514,12 @@ void PhysicsWorld::syncStructure() {
     refilterPairs();
   }
   btDiscreteDynamicsWorld& w = impl_->world;
+  // An empty world starts over: the broadphase's tree and the solver keep traces of earlier bodies
+  // (the order pairs are met in), and a scene loaded again must play as it did the first time.
+  if (w.getNumCollisionObjects() == 0) {
+    impl_->broadphase.resetPool(&impl_->dispatcher);
+    impl_->solver.reset();
+  }
   for (Collider* c : colliders_) {
     std::uint64_t version = c->transform().version();
     if (!c->structureDirty_ && !c->shapeDirty_ && version == c->seenVersion_) continue;

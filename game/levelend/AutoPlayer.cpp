@@ -1,5 +1,7 @@
 #include "game/levelend/AutoPlayer.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
@@ -123,6 +125,14 @@ engine::Routine AutoPlayer::Play() {
   if (quitWhenDone) engine().requestQuit();
 }
 
+engine::Routine AutoPlayer::OnStepPhase() {
+  // Frames of 1/60 s against fixed steps of 1/50 s: the pattern repeats every sixth frame. Loading
+  // the next scene and tapping to start on the same phase of it makes one combination fly the same
+  // whether it is the process's first run or its tenth.
+  for (int i = 0; i < 6 && std::fabs(engine::Time::time() - engine::Time::fixedTime()) > 1e-4; ++i)
+    co_await engine::nextFrame();
+}
+
 engine::Routine AutoPlayer::MenuUp(bool* up) {
   // A level in its menu, with the play vehicle on the slingshot.
   const double deadline = now() + kMenuTimeout;
@@ -186,6 +196,7 @@ engine::Routine AutoPlayer::OneRun(AutoRun* result) {
     const int scene = setup.level > 0 ? LevelComplete::sceneForLevel(
                                             setup.level, engine::SceneManager::get().sceneCountInBuildSettings() - 1)
                                       : engine::SceneManager::get().activeScene().buildIndex();
+    co_await OnStepPhase();
     engine::SceneManager::get().loadScene(scene);
     co_await engine::nextFrame();
     co_await MenuUp(&up);
@@ -217,6 +228,8 @@ engine::Routine AutoPlayer::OneRun(AutoRun* result) {
     result->finishAt = glm::length((trigger ? trigger->closestPoint(from) : zone->transform().position()) - from);
   }
 
+  co_await OnStepPhase();
+  if (!still()) co_return;
   r->uiManager->TapToStart();
   double deadline = now() + kMenuTimeout;
   co_await engine::until([&] { return now() > deadline || !still() || ReferenceManger::runState == RunState::Armed; });
@@ -264,6 +277,8 @@ engine::Routine AutoPlayer::OneRun(AutoRun* result) {
   // The next run's values go to the store before the collect loads the next scene, so that scene
   // starts with them (a finished level would move the progression on; a fixed level loads again).
   if (result->run < runs) ApplySetup(setupOf(result->run + 1));
+  co_await OnStepPhase();
+  if (!still() || LevelComplete::Instace != panel) co_return;
   panel->collectButton->press();
   result->payout = panel->totalAmount;
   result->completed = true;

@@ -81,6 +81,7 @@ class AutoPlayer final : public engine::GenericSingletonClass<AutoPlayer> {
   engine::Routine Play();
   engine::Routine OneRun(AutoRun* result);
   engine::Routine MenuUp(bool* up);
+  engine::Routine OnStepPhase();
   // Writes the setup's values to the store; true when the scene started with other ones.
   static bool ApplySetup(const AutoSetup& setup);
   static engine::Vec2 screenOf(const engine::Vec3& world);

@@ -489,3 +489,28 @@ TEST(AutoPlay, RefusesABadSetup) {
 }
 
 }  // namespace
+
+namespace {
+
+// One combination flies the same whatever ran before it in the process: the first run (after the
+// start-up scene's load) and the later ones (after the collect's) match to the metre.
+TEST(AutoPlay, TheSameCombinationFliesTheSameEveryRun) {
+  TempDir dir;
+  GameProcess game;
+  ASSERT_TRUE(game.start({"--headless", "--data-dir", (dir.path() / "data").string(), "--autoplay", "3",
+                          "--autoplay-level", "2"},
+                         dir.path() / "stderr.log"));
+  std::vector<json> runs;
+  for (int run = 1; run <= 3; ++run) {
+    auto text = game.readLine(std::chrono::seconds(60));
+    ASSERT_TRUE(text) << game.stderrText();
+    runs.push_back(json::parse(*text));
+  }
+  for (const json& r : runs) {
+    EXPECT_EQ(r["distance"], runs[0]["distance"]) << r.dump();
+    EXPECT_EQ(r["finished"], runs[0]["finished"]) << r.dump();
+  }
+  EXPECT_EQ(game.waitExit(std::chrono::seconds(30)), 0);
+}
+
+}  // namespace

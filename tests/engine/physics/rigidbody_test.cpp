@@ -292,3 +292,31 @@ TEST(PhysicsDeterminism, SameInputsGiveBitIdenticalTrajectories) {
 }
 
 }  // namespace
+
+TEST_F(RigidbodyTest, ASceneBuiltAgainInAnEmptiedWorldPlaysTheSame) {
+  // A tumbling pile is chaotic: any trace of earlier bodies in the world (the order pairs are met
+  // in) shows in where the boxes end up. Between the two plays other bodies come and go.
+  auto play = [&] {
+    std::vector<GameObject*> made{ground(0.f, Vec3(40, 2, 40))};
+    for (int i = 0; i < 12; ++i) {
+      GameObject* b = box(Vec3(0.3f * (i % 3), 0.6f + 1.1f * i, 0.2f * (i % 2)), Vec3(1), 1.f);
+      b->transform().setRotation(quatFromEuler(Vec3(7.f * i, 13.f * i, 0)));
+      made.push_back(b);
+    }
+    steps(150);
+    std::vector<Vec3> at;
+    for (GameObject* g : made) at.push_back(g->transform().position());
+    for (GameObject* g : made) GameObject::destroy(g);
+    steps(1);
+    return at;
+  };
+  const std::vector<Vec3> first = play();
+  for (int round = 0; round < 3; ++round) {
+    std::vector<GameObject*> others;
+    for (int i = 0; i < 20; ++i) others.push_back(ball(Vec3(i * 0.7f, 2.f + i, -3.f)));
+    steps(20 + round * 7);
+    for (GameObject* g : others) GameObject::destroy(g);
+    steps(1);
+  }
+  EXPECT_EQ(play(), first);
+}
