@@ -1,5 +1,6 @@
 #include "game/levelend/AutoPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -129,8 +130,13 @@ engine::Routine AutoPlayer::OnStepPhase() {
   // Frames of 1/60 s against fixed steps of 1/50 s: the pattern repeats every sixth frame. Loading
   // the next scene and tapping to start on the same phase of it makes one combination fly the same
   // whether it is the process's first run or its tenth.
-  for (int i = 0; i < 6 && std::fabs(engine::Time::time() - engine::Time::fixedTime()) > 1e-4; ++i)
-    co_await engine::nextFrame();
+  // The phases lie 1/300 s apart; the clocks' rounding over a long session stays far below that.
+  auto phase = [] {
+    const double step = engine::Time::fixedDeltaTime();
+    const double p = std::fmod(engine::Time::time() - engine::Time::fixedTime(), step);
+    return std::min(p, step - p);
+  };
+  for (int i = 0; i < 6 && phase() > 1e-3; ++i) co_await engine::nextFrame();
 }
 
 engine::Routine AutoPlayer::MenuUp(bool* up) {

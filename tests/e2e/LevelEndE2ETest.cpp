@@ -493,15 +493,17 @@ TEST(AutoPlay, RefusesABadSetup) {
 namespace {
 
 // One combination flies the same whatever ran before it in the process: the first run (after the
-// start-up scene's load) and the later ones (after the collect's) match to the metre.
+// start-up scene's load), the later ones (after the collect's) and those of a long session (past
+// 20 minutes of game time the clocks' rounding has grown) match to the metre.
 TEST(AutoPlay, TheSameCombinationFliesTheSameEveryRun) {
   TempDir dir;
   GameProcess game;
-  ASSERT_TRUE(game.start({"--headless", "--data-dir", (dir.path() / "data").string(), "--autoplay", "3",
-                          "--autoplay-level", "2"},
+  constexpr int kRuns = 70;
+  ASSERT_TRUE(game.start({"--headless", "--data-dir", (dir.path() / "data").string(), "--autoplay",
+                          std::to_string(kRuns), "--autoplay-level", "2"},
                          dir.path() / "stderr.log"));
   std::vector<json> runs;
-  for (int run = 1; run <= 3; ++run) {
+  for (int run = 1; run <= kRuns; ++run) {
     auto text = game.readLine(std::chrono::seconds(60));
     ASSERT_TRUE(text) << game.stderrText();
     runs.push_back(json::parse(*text));
