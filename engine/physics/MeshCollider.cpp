@@ -171,6 +171,7 @@ void MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<std::uint32_t
   meshName_.clear();
   vertices_ = std::move(vertices);
   indices_ = std::move(kept);
+  mass_ = {};
   shapeChanged();
 }
 
@@ -238,6 +239,20 @@ Vec3 MeshCollider::closestPointInShape(const Vec3& p, const Vec3& scale) const {
 }
 
 float MeshCollider::volume(const Vec3& scale) const {
+  if (mass_.hasVolume && mass_.scale == scale) return mass_.volume;
+  if (mass_.scale != scale) mass_ = {scale};
+  mass_.hasVolume = true;
+  return mass_.volume = measureVolume(scale);
+}
+
+Vec3 MeshCollider::centroidInShape(const Vec3& scale) const {
+  if (mass_.hasCentroid && mass_.scale == scale) return mass_.centroid;
+  if (mass_.scale != scale) mass_ = {scale};
+  mass_.hasCentroid = true;
+  return mass_.centroid = boxCentre(scale);
+}
+
+float MeshCollider::measureVolume(const Vec3& scale) const {
   // Signed tetrahedra against the origin; an open or flat mesh falls back to its box.
   double v = 0;
   for (std::size_t i = 0; i + 2 < indices_.size(); i += 3) {
@@ -256,7 +271,7 @@ float MeshCollider::volume(const Vec3& scale) const {
   return s.x * s.y * s.z;
 }
 
-Vec3 MeshCollider::centroidInShape(const Vec3& scale) const {
+Vec3 MeshCollider::boxCentre(const Vec3& scale) const {
   if (vertices_.empty()) return Vec3(0.f);
   Vec3 mn = vertices_[0] * scale, mx = mn;
   for (const Vec3& p : vertices_) {

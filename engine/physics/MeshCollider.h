@@ -51,12 +51,23 @@ class MeshCollider final : public Collider {
  private:
   friend class PhysicsWorld;
   bool usesHull() const;  // convex, or forced to the hull on a dynamic body
+  float measureVolume(const Vec3& scale) const;
+  Vec3 boxCentre(const Vec3& scale) const;
 
   std::string meshName_;
   std::vector<Vec3> vertices_;
   std::vector<std::uint32_t> indices_;
   bool convex_ = false;
   bool hullForced_ = false;  // set by the world while the mesh rides a dynamic body
+  // A body's mass properties are worked out again at every change of its colliders, each time over
+  // every triangle: kept per scale until the mesh changes.
+  struct MassProperties {
+    Vec3 scale{0.f};
+    float volume = 0.f;
+    Vec3 centroid{0.f};
+    bool hasVolume = false, hasCentroid = false;
+  };
+  mutable MassProperties mass_;
 };
 
 }  // namespace engine

@@ -320,3 +320,29 @@ TEST_F(RigidbodyTest, ASceneBuiltAgainInAnEmptiedWorldPlaysTheSame) {
   }
   EXPECT_EQ(play(), first);
 }
+
+TEST_F(RigidbodyTest, AMeshChangedOnABodyMovesItsCentreOfMass) {
+  // The mesh's volume and centre are kept between rebuilds of the body: a new mesh or scale must
+  // still count.
+  GameObject* g = GameObject::create("Hull");
+  g->transform().setPosition(Vec3(0, 10, 0));
+  auto* mesh = g->addComponent<MeshCollider>();
+  mesh->setConvex(true);
+  const std::vector<std::uint32_t> cube{0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1,
+                                        1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3, 3, 7, 4, 3, 4, 0};
+  auto box = [](Vec3 lo, Vec3 hi) {
+    return std::vector<Vec3>{{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z},
+                             {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+  };
+  mesh->setMesh(box(Vec3(-1), Vec3(1)), cube);
+  auto* rb = g->addComponent<Rigidbody>();
+  rb->setUseGravity(false);
+  steps(1);
+  EXPECT_NEAR(glm::length(rb->worldCenterOfMass() - Vec3(0, 10, 0)), 0.f, 1e-4f);
+  mesh->setMesh(box(Vec3(1, -1, -1), Vec3(3, 1, 1)), cube);
+  steps(1);
+  EXPECT_NEAR(glm::length(rb->worldCenterOfMass() - Vec3(2, 10, 0)), 0.f, 1e-3f);
+  g->transform().setLocalScale(Vec3(2, 1, 1));
+  steps(1);
+  EXPECT_NEAR(rb->worldCenterOfMass().x, 4.f, 1e-3f);
+}
