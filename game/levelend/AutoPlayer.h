@@ -7,7 +7,9 @@
 // A setup fixes what the runs play: the level, the vehicle and the car and slingshot upgrade levels
 // are written to the store before each run, as the upgrade buttons would have left them (the scene
 // is reloaded when that changed what it started with), and in the air the player either keeps its
-// hands off or steers for the finish zone's centre line with the arrow keys.
+// hands off or steers for the finish zone's centre line with the arrow keys. Scenes load and the
+// tap lands on one phase of the fixed steps against the frames, so a combination flies alike
+// every time it is played.
 #include <cstdio>
 #include <string>
 #include <vector>
