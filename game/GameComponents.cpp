@@ -32,7 +32,7 @@
 #include "game/menus/Toast.h"
 #include "game/menus/TutorialManager.h"
 #include "game/menus/WaterSplash.h"
-#include "game/pickups/ParticlesCoins.h"
+#include "game/pickups/PickupComponents.h"
 #include "game/vehicle/C_CarController.h"
 #include "game/vehicle/C_Finisher.h"
 #include "game/vehicle/C_Launcher.h"
@@ -88,7 +88,7 @@ void registerGameComponents() {
   ComponentRegistry::add<AddForceCoroutine>();
   ComponentRegistry::add<DirectionPointer>();
   ComponentRegistry::add<RopePatch>();
-  ComponentRegistry::add<ParticlesCoins>();
+  registerPickupComponents();
   ComponentRegistry::add<C_CarController>();
   ComponentRegistry::add<C_Finisher>();
   ComponentRegistry::add<C_Launcher>();

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "content/levels/PickupBuilder.h"
 #include "content/levels/PropMeshes.h"
 #include "content/scenes/Scenes.h"
 #include "engine/core/Core.h"
@@ -605,25 +606,7 @@ class Builder {
   void places() {
     const LevelRamp& r = plan_.ramp;
     child("CourseStart", root_, {0, layout_.floor + r.height, layout_.restZ});
-    if (!plan_.propPlaces.empty()) {
-      GameObject* places = child("PropPlaces", root_);
-      for (std::size_t i = 0; i < plan_.propPlaces.size(); ++i) {
-        Vec2 q = plan_.propPlaces[i];
-        std::string name = "PropPlace" + std::to_string(i);
-        child(name.c_str(), *places, {q.x, terrainHeight(plan_, q.x, q.y), q.y});
-      }
-    }
-    const LevelPickups& k = plan_.pickups;
-    if (k.count > 0) {
-      GameObject* pickups = child("Pickups", root_);
-      for (int i = 0; i < k.count; ++i) {
-        float t = k.count == 1 ? 0.5f : static_cast<float>(i) / static_cast<float>(k.count - 1);
-        float z = k.from + (k.to - k.from) * t;
-        float y = layout_.floor + layout_.lipHeight + k.peak * 4.f * t * (1.f - t) + 1.5f;
-        std::string name = "PickupPlace" + std::to_string(i);
-        child(name.c_str(), *pickups, {0, y, z});
-      }
-    }
+    buildPickups(root_, plan_, errors_);
   }
 
  public:

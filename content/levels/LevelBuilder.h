@@ -11,7 +11,7 @@
 //                            variants stringObjectsLeft/Right/0…4, carSpawnPoint
 //   FinishZone               trigger, tag "LevelComplete", with its pad and arch
 //   Props, Sky               merged decoration meshes
-//   PropPlaces/…, Pickups/…  empty places for smashable props and pickups
+//   Pickups/…, Ground/…      pickups in the air and what stands on the ground (PickupBuilder.h)
 //   CourseStart, CourseEnd   the course's ends
 // A scene names it as {"name": "World", "builder": "level", "args": {"file": "Level3.json"}}.
 #include <string>

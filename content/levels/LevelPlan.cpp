@@ -213,6 +213,65 @@ void readProps(const json& j, std::vector<LevelProps>& out, std::vector<std::str
   }
 }
 
+// A kind out of `kinds` (space-separated); anything else is one fault and the entry is dropped.
+bool knownKind(Section& s, const json& entry, std::string& kind, const std::string& kinds) {
+  bool named = s.read("kind", kind);
+  if (!named) {
+    if (entry.is_object() && !entry.contains("kind")) s.fail("kind", "missing");
+    return false;
+  }
+  if ((" " + kinds + " ").find(" " + kind + " ") == std::string::npos)
+    return s.fail("kind", "unknown kind '" + kind + "' (" + kinds + ")");
+  return true;
+}
+
+bool inCourse(Section& s, const char* key, const Vec3& p) {
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(p[i]) || std::fabs(p[i]) > 2000.f) return s.fail(key, "every coordinate must be in [-2000, 2000]");
+  return true;
+}
+
+void readPickups(const json& j, std::vector<LevelPickup>& out, std::vector<std::string>& errors) {
+  if (!j.is_array()) return errors.push_back("pickups: expected an array, got " + detail::jsonKind(j));
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    LevelPickup p;
+    Section s(j[i], "pickups[" + std::to_string(i) + "]", errors);
+    bool ok = knownKind(s, j[i], p.kind, "coins boost magnet hoop");
+    if (s.read("at", p.at) && !inCourse(s, "at", p.at)) ok = false;
+    p.to = p.at;
+    if (s.read("to", p.to) && !inCourse(s, "to", p.to)) ok = false;
+    s.integer("count", p.count, 1, 60);
+    s.number("arc", p.arc, -50.f, 50.f);
+    if (s.read("direction", p.direction) && p.direction != "X" && p.direction != "Y" && p.direction != "Z") {
+      s.fail("direction", "must be \"X\", \"Y\" or \"Z\", got '" + p.direction + "'");
+      p.direction = "X";
+    }
+    if (ok) out.push_back(std::move(p));
+  }
+}
+
+void readGround(const json& j, std::vector<LevelGroundItem>& out, std::vector<std::string>& errors) {
+  if (!j.is_array()) return errors.push_back("ground: expected an array, got " + detail::jsonKind(j));
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    LevelGroundItem g;
+    Section s(j[i], "ground[" + std::to_string(i) + "]", errors);
+    bool ok = knownKind(s, j[i], g.kind, "crates barrels cones plane rewardBox");
+    s.read("at", g.at);
+    s.number("yaw", g.yaw, -360.f, 360.f);
+    if (s.read("path", g.path)) {
+      for (const Vec3& q : g.path)
+        if (!inCourse(s, "path", q)) ok = false;
+      if (g.path.size() == 1) {
+        s.fail("path", "needs at least two points");
+        g.path.clear();
+      }
+      if (!g.path.empty() && g.kind != "plane") s.fail("path", "only a plane flies");
+    }
+    s.number("speed", g.speed, 0.f, 200.f);
+    if (ok) out.push_back(std::move(g));
+  }
+}
+
 }  // namespace
 
 LevelPlan readLevelPlan(const json& doc, std::vector<std::string>& errors) {
@@ -225,14 +284,8 @@ LevelPlan readLevelPlan(const json& doc, std::vector<std::string>& errors) {
   if (const json* w = s.find("water")) readWater(*w, plan.water, errors);
   if (const json* f = s.find("finish")) readFinish(*f, plan.finish, errors);
   if (const json* p = s.find("props")) readProps(*p, plan.props, errors);
-  if (const json* k = s.find("pickups")) {
-    Section ps(*k, "pickups", errors);
-    ps.integer("count", plan.pickups.count, 0, 100);
-    ps.number("from", plan.pickups.from, 0.f, 1000.f);
-    ps.number("to", plan.pickups.to, 0.f, 1000.f);
-    ps.number("peak", plan.pickups.peak, 0.f, 200.f);
-  }
-  s.read("propPlaces", plan.propPlaces);
+  if (const json* k = s.find("pickups")) readPickups(*k, plan.pickups, errors);
+  if (const json* g = s.find("ground")) readGround(*g, plan.ground, errors);
   return plan;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What a level file (content/data/levels/LevelN.json) says about its world: the palette, the
-// terrain's shape, the launch ramp, the water areas, the finish zone, props and pickup places.
+// terrain's shape, the launch ramp, the water areas, the finish zone, props, pickups and what stands on the ground.
 // Distances in metres along the course: the ramp's lip is at the origin and the vehicle flies
 // along +z; the slingshot sits on the platform at the top of the ramp, behind the lip (-z).
 #include <nlohmann/json_fwd.hpp>
@@ -89,11 +89,27 @@ struct LevelProps {
   engine::Vec2 scale{0.8f, 1.3f};
 };
 
-// Pickup places along the flight: `count` points from `from` to `to` (m past the lip) on an arc
-// peaking at `peak` m.
-struct LevelPickups {
-  int count = 6;
-  float from = 8.f, to = 40.f, peak = 9.f;
+// A pickup in the air, at heights in m above the course floor: "coins" (a row of `count` coins from
+// `at` to `to`, bulging up by `arc` in its middle), "boost", "magnet" or "hoop" (turning the vehicle
+// about `direction`: "X" a flip, "Z" a barrel roll).
+struct LevelPickup {
+  std::string kind;
+  engine::Vec3 at{0.f, 12.f, 20.f};  // x, height, z
+  engine::Vec3 to{0.f, 12.f, 20.f};  // coins: the row's other end
+  int count = 1;
+  float arc = 0.f;  // m
+  std::string direction = "X";
+};
+
+// Something on the ground the vehicle can hit or drive through: "crates", "barrels", "cones"
+// (a small group of loose props), "plane" (parked at `at`, or flying along `path`: points at
+// heights above the floor) or "rewardBox".
+struct LevelGroundItem {
+  std::string kind;
+  engine::Vec2 at{0.f, 30.f};  // x, z
+  float yaw = 0.f;             // degrees
+  std::vector<engine::Vec3> path;
+  float speed = 14.f;  // m/s along the path
 };
 
 struct LevelPlan {
@@ -104,8 +120,8 @@ struct LevelPlan {
   std::vector<LevelWater> water;
   LevelFinish finish;
   std::vector<LevelProps> props;
-  LevelPickups pickups;
-  std::vector<engine::Vec2> propPlaces;  // where smashable props go, on the ground
+  std::vector<LevelPickup> pickups;
+  std::vector<LevelGroundItem> ground;
 };
 
 // Reads a level document. Each fault (wrong type, out of range, unknown key) is one line in

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,7 @@
 #include "engine/core/SceneData.h"
 #include "engine/physics/All.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Water.h"
@@ -24,6 +26,8 @@
 #include "game/camera/CameraManager.h"
 #include "game/flow/ReferenceManger.h"
 #include "game/launch/Slingshot.h"
+#include "game/pickups/Pickups.h"
+#include "game/pickups/Props.h"
 #include "game/vehicle/C_Launcher.h"
 
 using namespace engine;
@@ -155,9 +159,11 @@ TEST_P(EachLevel, TheSceneHasEverythingTheRunBindsTo) {
     EXPECT_LT(body.getComponent<BoxCollider>()->bounds().max().y, plan.water[i].level);
   }
 
-  // Places for pickups over the course and for props on it.
-  EXPECT_EQ(at("World/Pickups").children().size(), static_cast<std::size_t>(plan.pickups.count));
-  EXPECT_EQ(at("World/PropPlaces").children().size(), plan.propPlaces.size());
+  // Every pickup of the plan in the air (a coin row is one object per coin), every ground item.
+  std::size_t inAir = 0;
+  for (const content::LevelPickup& p : plan.pickups) inAir += p.kind == "coins" ? static_cast<std::size_t>(p.count) : 1u;
+  EXPECT_EQ(at("World/Pickups").children().size(), inAir);
+  EXPECT_EQ(at("World/Ground").children().size(), plan.ground.size());
 
   // The cameras: the menu view live, the others waiting; a camera that draws and blends.
   auto* cameras = at("CameraRig").getComponent<game::CameraManager>();
@@ -174,6 +180,70 @@ TEST_P(EachLevel, TheSceneHasEverythingTheRunBindsTo) {
 
   // The level's own sky is the one in force.
   EXPECT_EQ(RenderSettings::current().skyTopColor, plan.palette.skyTop);
+}
+
+// Pickups of every kind hang over the flight, each kind drawn with one shared mesh and material;
+// what stands on the ground stands on dry land and takes the vehicle's hits.
+TEST_P(EachLevel, PickupsOfEveryKindAndPropsOnDryGround) {
+  const int n = GetParam();
+  DataLoad load = this->load(n);
+  ASSERT_TRUE(load.ok()) << joined(load.errors);
+  engine.frame(1.f / 60.f);
+  const content::LevelPlan plan = levelPlan(n);
+
+  std::map<std::string, int> kinds;
+  std::map<std::string, const Mesh*> meshOf;
+  std::map<std::string, const Material*> materialOf;
+  Transform& air = at("World/Pickups").transform();
+  for (int i = 0; i < air.childCount(); ++i) {
+    GameObject& p = air.child(i)->gameObject();
+    std::string kind = p.name().substr(0, p.name().find_first_of("0123456789"));
+    SCOPED_TRACE(p.name());
+    ++kinds[kind];
+    EXPECT_EQ(p.layer(), Layers::nameToLayer("Pickup"));
+    auto* trigger = p.getComponent<Collider>();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->isTrigger());
+    EXPECT_GT(p.transform().position().y, plan.terrain.floor + 3.f);  // in the air
+    auto* look = p.getComponent<MeshRenderer>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_FALSE(look->castShadows);
+    auto [mesh, fresh] = meshOf.emplace(kind == "Hoop" ? p.name() : kind, look->mesh.get());
+    if (!fresh && kind != "Hoop") EXPECT_EQ(mesh->second, look->mesh.get());
+    auto [material, first] = materialOf.emplace(kind, look->sharedMaterials.at(0).get());
+    if (!first) EXPECT_EQ(material->second, look->sharedMaterials.at(0).get());
+  }
+  EXPECT_GE(kinds["Coin"], 20);
+  EXPECT_GE(kinds["Boost"], 1);
+  EXPECT_GE(kinds["Magnet"], 1);
+  EXPECT_GE(kinds["Hoop"], 1);
+  EXPECT_NE(at("World/Pickups/Coin0").getComponent<game::InteractionCoin>(), nullptr);
+  EXPECT_NE(at("World/Pickups/Boost0").getComponent<game::InteractionBoost>(), nullptr);
+  EXPECT_NE(at("World/Pickups/Magnet0").getComponent<game::InteractionMagnet>(), nullptr);
+  EXPECT_NE(at("World/Pickups/Hoop0").getComponent<game::InteractionHoop>(), nullptr);
+
+  int props = 0, planes = 0, boxes = 0;
+  for (game::InteractionProp* prop : at("World/Ground").getComponentsInChildren<game::InteractionProp>()) {
+    ++props;
+    EXPECT_EQ(prop->gameObject().tag(), "Interactable");
+    ASSERT_TRUE(prop->rb);
+    EXPECT_TRUE(prop->rb->isKinematic());
+  }
+  for (game::InteractionPlane* plane : at("World/Ground").getComponentsInChildren<game::InteractionPlane>()) {
+    ++planes;
+    EXPECT_EQ(plane->gameObject().tag(), "Interactable");
+  }
+  boxes = static_cast<int>(at("World/Ground").getComponentsInChildren<game::BoxCollection>().size());
+  EXPECT_GE(props, 10);
+  EXPECT_GE(planes, 1);
+  EXPECT_GE(boxes, 1);
+  for (const content::LevelGroundItem& g : plan.ground) {
+    if (!g.path.empty()) continue;
+    SCOPED_TRACE(g.kind + " at " + std::to_string(g.at.x) + ", " + std::to_string(g.at.y));
+    for (const content::LevelWater& w : plan.water)
+      if (std::fabs(g.at.x - w.center.x) < w.size.x * 0.5f + 4.f && std::fabs(g.at.y - w.center.y) < w.size.y * 0.5f + 4.f)
+        ADD_FAILURE() << "stands in or at the edge of the water";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EachLevel, ::testing::Range(1, content::kLevelScenes + 1));
@@ -276,7 +346,13 @@ TEST_F(BadLevelFile, EachFaultIsOneErrorNamingTheFileAndTheKey) {
                  {R"({"props": [{"count": 3}]})", "Bad.json: props[0].kind: missing"},
                  {R"({"terrain": 7})", "Bad.json: terrain: expected an object, got a number"},
                  {R"({"ramp": {"height": 9} )", "Bad.json: "},
-                 {"[1, 2]", "Bad.json: expected an object"}}) {
+                 {"[1, 2]", "Bad.json: expected an object"},
+                 {R"({"pickups": {"count": 5}})", "Bad.json: pickups: expected an array, got an object"},
+                 {R"({"pickups": [{"kind": "coin"}]})", "Bad.json: pickups[0].kind: unknown kind 'coin'"},
+                 {R"({"pickups": [{"kind": "hoop", "direction": "W"}]})", "Bad.json: pickups[0].direction: must be"},
+                 {R"({"pickups": [{"kind": "boost", "at": [0, 1e9, 0]}]})", "Bad.json: pickups[0].at: every coordinate"},
+                 {R"({"ground": [{"at": [1, 2]}]})", "Bad.json: ground[0].kind: missing"},
+                 {R"({"ground": [{"kind": "plane", "path": [[0, 10, 40]]}]})", "Bad.json: ground[0].path: needs at least two points"}}) {
     SCOPED_TRACE(c.text);
     std::vector<std::string> errors;
     content::LevelPlan plan = content::loadLevelFile(write(c.text), errors);
