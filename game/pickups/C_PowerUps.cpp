@@ -17,11 +17,16 @@ void C_PowerUps::describe(engine::Fields& f) {
   f.field("_magnetTime", &C_PowerUps::_magnetTime);
 }
 
-void C_PowerUps::start() {
-  // After the vehicle controller has put the whole vehicle on the player's layer.
+// The vehicle controller (an earlier component) puts the whole vehicle on the player's layer when
+// it wakes; the reach goes back onto its own right after, and again once everything has started.
+void C_PowerUps::awake() { keepReachOnItsLayer(false); }
+void C_PowerUps::start() { keepReachOnItsLayer(true); }
+
+void C_PowerUps::keepReachOnItsLayer(bool report) {
   if (!coinsCollector) {
-    engine::log::error("C_PowerUps: {} has no coinsCollector; pickups are reached by the body alone",
-                       gameObject().name());
+    if (report)
+      engine::log::error("C_PowerUps: {} has no coinsCollector; pickups are reached by the body alone",
+                         gameObject().name());
     return;
   }
   coinsCollector->gameObject().setLayer(PickupLayers::reach());

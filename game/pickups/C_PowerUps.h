@@ -29,11 +29,13 @@ class C_PowerUps final : public engine::Behaviour {
   static void describe(engine::Fields& f);
 
  protected:
+  void awake() override;
   void start() override;
   void onEnable() override;
   void onDisable() override;
 
  private:
+  void keepReachOnItsLayer(bool report);
   engine::Routine MagnetRoutine();
 };
 

@@ -29,9 +29,9 @@ void PickupIdle::describe(engine::Fields& f) {
 }
 
 void PickupIdle::start() {
-  rest_ = transform().localPosition();
   // Neighbours out of step, so that a line of coins ripples instead of moving as one.
-  phase_ = std::fmod(rest_.x * 0.37f + rest_.z * 0.21f, 1.f);
+  const engine::Vec3 p = transform().localPosition();
+  phase_ = std::fmod(std::fabs(p.x * 0.37f + p.z * 0.21f), 1.f);
 }
 
 void PickupIdle::update() {
@@ -41,7 +41,9 @@ void PickupIdle::update() {
                                  engine::quatFromEuler({0.f, spinSpeed * dt, 0.f}));
   if (bobHeight != 0.f && bobPeriod > 0.f) {
     const float t = static_cast<float>(engine::Time::time()) / bobPeriod + phase_;
-    transform().setLocalPosition(rest_ + engine::Vec3(0.f, bobHeight * std::sin(t * 6.2831853f), 0.f));
+    const float bob = bobHeight * std::sin(t * 6.2831853f);
+    transform().setLocalPosition(transform().localPosition() + engine::Vec3(0.f, bob - bob_, 0.f));
+    bob_ = bob;
   }
 }
 

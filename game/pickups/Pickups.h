@@ -31,7 +31,7 @@ class PickupIdle : public engine::Behaviour {
   void update() override;
 
  private:
-  engine::Vec3 rest_{0.f};
+  float bob_ = 0.f;  // m, the offset applied so far: anything else may move the pickup meanwhile
   float phase_ = 0.f;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/economy/CashHandler.h"
 #include "game/economy/PlayerPrefManager.h"
@@ -18,9 +19,12 @@ namespace game {
 
 namespace {
 
-// The hit's velocity as an impulse at the point, on a body that now answers to physics.
+// The hit's velocity as an impulse at the point, on a body that now answers to physics. The world
+// rebuilds a body whose kind changed before its next step; until then it has no mass to push, so
+// the rebuild happens here, before the impulse.
 void throwBody(engine::Rigidbody& rb, const engine::Vec3& force, const engine::Vec3& contactPoint) {
   rb.setIsKinematic(false);
+  if (engine::PhysicsWorld* world = engine::PhysicsWorld::current()) world->syncStructure();
   rb.wakeUp();
   rb.addForceAtPosition(force, contactPoint, engine::ForceMode::Impulse);
 }

@@ -339,8 +339,10 @@ void C_CarController::TakeOff(engine::Collider& launcher) {
 
 void C_CarController::onCollisionEnter(const engine::Collision& collision) {
   if (collision.gameObject && collision.gameObject->tag() == "Interactable") {
+    // The body's velocity as it met the prop: after the step the solver has already stopped it
+    // against the (kinematic) prop.
     if (auto* prop = collision.gameObject->getComponent<IVehicleInteractable>())
-      prop->Interact(rigid ? rigid->velocity() : engine::Vec3(0.f),
+      prop->Interact(collision.relativeVelocity + (collision.rigidbody ? collision.rigidbody->velocity() : engine::Vec3(0.f)),
                      collision.contacts.empty() ? transform().position() : collision.contacts.front().point);
     return;
   }
