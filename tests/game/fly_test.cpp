@@ -394,11 +394,13 @@ TEST_F(FlyTest, TheVehiclesContactsSparkDampSidewaysSpeedAndCrashOnceTheRunIsOve
   for (const auto& spark : c.contactParticles) EXPECT_NEAR(glm::length(spark->transform().position() - Vec3(1, 2, 3)), 0.f, 1e-4f);
   EXPECT_FALSE(c.isCrashed);
 
-  // A prop takes the hit itself: no damping, no crash even when the run is over.
+  // A prop takes the hit itself: no damping, no crash even when the run is over. The force is the
+  // body's velocity as it met the prop, not what the solver left of it.
   other->setTag("Interactable");
   auto* prop = other->addComponent<Prop>();
   c.isControllable = false;
-  body().setVelocity({3.f, 0, 4.f});
+  body().setVelocity({3.f, 0, 1.f});
+  hit.relativeVelocity = Vec3(3.f, 0, 4.f);
   c.onCollisionEnter(hit);
   EXPECT_EQ(prop->hits, 1);
   EXPECT_EQ(prop->force, Vec3(3.f, 0, 4.f));
