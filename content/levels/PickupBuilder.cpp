@@ -187,7 +187,7 @@ struct Looks {
     gold = Material::create("Pickup/Gold");
     gold->specular = 0.9f;
     gold->shininess = 56.f;
-    gold->emissionColor = Color(0.32f, 0.22f, 0.02f, 1.f);  // bright on the shaded side too
+    gold->emissionColor = Color(0.42f, 0.3f, 0.04f, 1.f);  // bright on the shaded side and at night too
     glow = Material::create("Pickup/Glow");
     glow->unlit = true;
     glow->receiveFog = false;
@@ -295,7 +295,7 @@ void airPickups(GameObject& root, const LevelPlan& plan, const Looks& looks) {
     } else if (p.kind == "hoop") {
       bool roll = p.direction == "Z";
       GameObject* hoop = child("Hoop" + std::to_string(hoops++), *pickups, at);
-      show(*hoop, roll ? looks.hoopRoll : looks.hoopFlip, looks.shiny, false);
+      show(*hoop, roll ? looks.hoopRoll : looks.hoopFlip, looks.glow, false);  // a bright ring by day and night
       auto* gate = hoop->addComponent<BoxCollider>();  // the opening, not the ring
       gate->setSize({5.2f, 5.2f, 1.2f});
       gate->setIsTrigger(true);

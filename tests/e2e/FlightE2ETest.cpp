@@ -39,12 +39,7 @@ class Flight : public GameTest {
   void takeOff(const std::vector<std::pair<std::string, int>>& prefs = {}) {
     launch();
     for (const auto& [key, value] : prefs) ok({{"cmd", "setPref"}, {"key", key}, {"int", value}});
-    ok({{"cmd", "waitUntil"}, {"name", "tapToStart"}, {"timeout", 10}});
-    ok({{"cmd", "step"}, {"frames", 5}});
-    ok({{"cmd", "tap"}, {"name", "tapToStart"}});
-    ok({{"cmd", "wait"}, {"seconds", 1.6}});
-    ASSERT_EQ(runState(), "Armed");
-    ok({{"cmd", "drag"}, {"from", {{"name", "CarRed"}}}, {"by", {0, 300}}, {"seconds", 1.0}});
+    tapAndPull();
     ASSERT_EQ(get("DragAndLaunch3D", "isReleased", "CarRed"), true);
     ok({{"cmd", "wait"}, {"seconds", 0.5}});
     const json lip = get("Transform", "position", "Launcher");

@@ -62,6 +62,16 @@ class GameTest : public ::testing::Test {
     }
     return done();
   }
+  // In the menu of a launched game: the tap to start, the slingshot armed, a full pull on `vehicle`
+  // straight back, and the release.
+  void tapAndPull(const std::string& vehicle = "CarRed") {
+    ok({{"cmd", "waitUntil"}, {"name", "tapToStart"}, {"timeout", 10}});
+    ok({{"cmd", "step"}, {"frames", 5}});
+    ok({{"cmd", "tap"}, {"name", "tapToStart"}});
+    ok({{"cmd", "wait"}, {"seconds", 1.6}});
+    ASSERT_EQ(get("ReferenceManger", "runState"), "Armed");
+    ok({{"cmd", "drag"}, {"from", {{"name", vehicle}}}, {"by", {0, 300}}, {"seconds", 1.0}});
+  }
   // Log lines so far that contain `text`.
   int logCount(const std::string& text) {
     int n = 0;
