@@ -63,9 +63,10 @@ std::vector<Vec2> ccw(std::vector<Vec2> outline) {
 std::shared_ptr<Mesh> coinMesh() {
   Mesh m;
   const Vec3 up(90.f, 0.f, 0.f);
-  m.append(*Meshes::cylinder(kCoinRadius, kCoinRadius, 0.14f, 22, Color::hex(0xffc81e)), placed(Vec3(0), up));
-  m.append(*Meshes::torus(kCoinRadius - 0.04f, 0.07f, 22, 6, Color::hex(0xffe066)), placed(Vec3(0), up));
-  m.append(*Meshes::cylinder(0.36f, 0.36f, 0.2f, 16, Color::hex(0xffe680)), placed(Vec3(0), up));
+  // Few faces: a level shows dozens of coins at once.
+  m.append(*Meshes::cylinder(kCoinRadius, kCoinRadius, 0.14f, 16, Color::hex(0xffc81e)), placed(Vec3(0), up));
+  m.append(*Meshes::torus(kCoinRadius - 0.04f, 0.07f, 16, 3, Color::hex(0xffe066)), placed(Vec3(0), up));
+  m.append(*Meshes::cylinder(0.36f, 0.36f, 0.2f, 10, Color::hex(0xffe680)), placed(Vec3(0), up));
   return named(std::move(m), "Pickup/Coin");
 }
 
@@ -243,7 +244,8 @@ void trigger(GameObject& go, float radius) {
   go.setLayer(game::PickupLayers::pickup());
 }
 
-// The pickups in the air. Each kind shares one mesh; none casts a shadow.
+// The pickups in the air. Each kind shares one mesh; none casts a shadow. The idle motion turns and
+// bobs the look, a child, so that the trigger stays still and the physics has nothing to follow.
 void airPickups(GameObject& root, const LevelPlan& plan, const Looks& looks) {
   if (plan.pickups.empty()) return;
   GameObject* pickups = child("Pickups", root);
@@ -257,9 +259,10 @@ void airPickups(GameObject& root, const LevelPlan& plan, const Looks& looks) {
         float t = p.count == 1 ? 0.f : static_cast<float>(i) / static_cast<float>(p.count - 1);
         Vec3 q = at + (to - at) * t + Vec3(0.f, p.arc * 4.f * t * (1.f - t), 0.f);
         GameObject* coin = child("Coin" + std::to_string(coins++), *pickups, q);
-        auto* look = show(*coin, looks.coin, looks.gold, false);
+        GameObject* mesh = child("Look", *coin);
+        auto* look = show(*mesh, looks.coin, looks.gold, false);
         trigger(*coin, kCoinReach);
-        coin->addComponent<game::PickupIdle>([](game::PickupIdle& idle) {
+        mesh->addComponent<game::PickupIdle>([](game::PickupIdle& idle) {
           idle.spinSpeed = 200.f;
           idle.bobHeight = 0.12f;
           idle.bobPeriod = 1.6f;
@@ -272,9 +275,10 @@ void airPickups(GameObject& root, const LevelPlan& plan, const Looks& looks) {
       }
     } else if (p.kind == "boost") {
       GameObject* boost = child("Boost" + std::to_string(boosts++), *pickups, at);
-      show(*boost, looks.boost, looks.glow, false);
+      GameObject* mesh = child("Look", *boost);
+      show(*mesh, looks.boost, looks.glow, false);
       trigger(*boost, 1.6f);
-      boost->addComponent<game::PickupIdle>([](game::PickupIdle& idle) {
+      mesh->addComponent<game::PickupIdle>([](game::PickupIdle& idle) {
         idle.spinSpeed = 0.f;
         idle.bobHeight = 0.3f;
         idle.bobPeriod = 1.2f;
@@ -283,9 +287,10 @@ void airPickups(GameObject& root, const LevelPlan& plan, const Looks& looks) {
       boost->addComponent<game::InteractionBoost>([&](game::InteractionBoost& b) { b._particles = {fx}; });
     } else if (p.kind == "magnet") {
       GameObject* magnet = child("Magnet" + std::to_string(magnets++), *pickups, at);
-      show(*magnet, looks.magnet, looks.shiny, false);
+      GameObject* mesh = child("Look", *magnet);
+      show(*mesh, looks.magnet, looks.shiny, false);
       trigger(*magnet, 1.4f);
-      magnet->addComponent<game::PickupIdle>([](game::PickupIdle& idle) {
+      mesh->addComponent<game::PickupIdle>([](game::PickupIdle& idle) {
         idle.spinSpeed = 90.f;
         idle.bobHeight = 0.3f;
         idle.bobPeriod = 1.4f;
@@ -398,7 +403,6 @@ void groundItems(GameObject& root, const LevelPlan& plan, const Looks& looks) {
       zone->setSize({4.f, 3.f, 4.f});
       zone->setCenter({0.f, 1.5f, 0.f});
       zone->setIsTrigger(true);
-      box->addComponent<game::PickupIdle>([](game::PickupIdle& idle) { idle.spinSpeed = 45.f; });
       box->addComponent<game::BoxCollection>();
     }
   }

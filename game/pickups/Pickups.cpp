@@ -64,7 +64,7 @@ engine::Routine PickupBase::FlyToVehicle(engine::Ref<engine::Transform> target) 
 }
 
 void PickupBase::ShrinkAway() {
-  if (auto* idle = getComponent<PickupIdle>()) idle->setEnabled(false);
+  if (auto* idle = gameObject().getComponentInChildren<PickupIdle>()) idle->setEnabled(false);
   engine::Tween::killTarget(&transform());
   engine::Tween::scale(transform(), engine::Vec3(0.f), kShrinkTime);
 }
@@ -95,7 +95,7 @@ void InteractionCoin::start() {
 void InteractionCoin::Interact(FlyHandler& vehicle) {
   if (!canInteract) return;
   canInteract = false;
-  if (auto* idle = getComponent<PickupIdle>()) idle->setEnabled(false);
+  if (auto* idle = gameObject().getComponentInChildren<PickupIdle>()) idle->setEnabled(false);
   startRoutine(Collect(&vehicle.transform()));
 }
 

@@ -16,7 +16,8 @@ class Transform;
 
 namespace game {
 
-// A pickup's idle motion: a spin about its local up axis and a gentle bob. Picking it up stops it.
+// A pickup's idle motion: a spin about its local up axis and a gentle bob, on the pickup's look (a
+// child of the trigger). Picking the pickup up stops it.
 class PickupIdle : public engine::Behaviour {
   ENGINE_COMPONENT(PickupIdle)
  public:

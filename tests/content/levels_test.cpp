@@ -205,7 +205,7 @@ TEST_P(EachLevel, PickupsOfEveryKindAndPropsOnDryGround) {
     ASSERT_NE(trigger, nullptr);
     EXPECT_TRUE(trigger->isTrigger());
     EXPECT_GT(p.transform().position().y, plan.terrain.floor + 3.f);  // in the air
-    auto* look = p.getComponent<MeshRenderer>();
+    auto* look = p.getComponentInChildren<MeshRenderer>();
     ASSERT_NE(look, nullptr);
     EXPECT_FALSE(look->castShadows);
     auto [mesh, fresh] = meshOf.emplace(kind == "Hoop" ? p.name() : kind, look->mesh.get());
