@@ -199,7 +199,8 @@ TEST_F(PickupTest, AHoopSpinsTheVehicleOnceAboutItsAxis) {
   // Through the physics: the vehicle flies through the hoop's opening.
   flyAt(hoop.transform().position() + Vec3(0.f, 0.f, -6.f), Vec3(0.f, 0.f, 15.f));
   seconds(1.f);
-  hoop.Interact(fly());
+  EXPECT_EQ(stunts, 1);
+  hoop.Interact(fly());  // once only
   StuntManager::PerformStuntEvent.remove(token);
   EXPECT_EQ(stunts, 1);
   EXPECT_EQ(spun, &vehicle().transform());
