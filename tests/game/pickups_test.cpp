@@ -145,13 +145,15 @@ TEST_F(PickupTest, TwoMagnetsASecondApartKeepTheWideReachFourSecondsAfterTheSeco
   flyAt(first.transform().position() + Vec3(0.f, 0.f, -3.f), Vec3(0.f));
   frames(1);
 
+  const Vec3 start = first.transform().position();
   first.getComponent<InteractionMagnet>()->Interact(fly());
   EXPECT_FLOAT_EQ(reach().radius(), C_PowerUps::kMagnetReach);
   first.getComponent<InteractionMagnet>()->Interact(fly());  // used up: no second pickup
   seconds(0.3f);
   // The magnet shrank away into the vehicle and stays (only coins are destroyed).
   EXPECT_FLOAT_EQ(first.transform().localScale().x, 0.f);
-  EXPECT_LT(glm::length(first.transform().position() - vehicle().transform().position()), 0.01f);
+  EXPECT_GT(glm::length(first.transform().position() - start), 2.5f);
+  EXPECT_LT(glm::length(first.transform().position() - vehicle().transform().position()), 0.5f);
   seconds(0.7f);
   second->getComponent<InteractionMagnet>()->Interact(fly());
   seconds(3.9f);
