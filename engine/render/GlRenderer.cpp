@@ -897,6 +897,7 @@ void GlRenderer::renderFrame(int width, int height) {
   }
   skipped_ = 0;
   redraw_ = false;
+  held_ = false;
   uiTexturesChanged_ = false;
   // A scene in its own target is composed straight into the window, and the UI drawn there: the
   // frame target (and a copy of every pixel) is only paid for once a read-back asked for it.
@@ -1443,9 +1444,17 @@ void GlRenderer::drawRecordedUi(bool upload) {
 
 // ---- read-back and thumbnails -----------------------------------------------------------------------
 
+bool GlRenderer::holdFrame() {
+  if (!frameValid_ || inOverlay_) return false;
+  drew_ = false;
+  held_ = true;
+  redraw_ = true;
+  return true;
+}
+
 bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
   if (!frameValid_ || !scene_.fbo) return false;
-  if (!frameRetained_ && !inOverlay_) {
+  if ((!frameRetained_ || held_) && !inOverlay_) {
     // The last frame went to the window only: draw it again (the same state gives the same picture)
     // into the frame target, and keep the frames there from now on.
     retainFrames_ = true;

@@ -73,6 +73,7 @@ class GlRenderer final : public Renderer {
   void destroyTexture(TextureId id) override;
   void renderFrame(int width, int height) override;
   bool drewLastFrame() const override { return drew_; }
+  bool holdFrame() override;
   void drawUi(const UiDrawList& list) override;
   TextureId renderThumbnail(GameObject& root, int width, int height, const Vec3& viewDirection) override;
   bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
@@ -243,6 +244,7 @@ class GlRenderer final : public Renderer {
   bool direct_ = false;         // this frame is composed straight into the window
   bool drew_ = true;            // the last renderFrame drew (else nothing had changed)
   bool redraw_ = true;          // the next frame is drawn whatever changed
+  bool held_ = false;           // a frame was held since the last one drawn: that one is stale
   static constexpr int kMaxSkipped = 30;
   int skipped_ = 0;             // frames not drawn in a row
   FrameFingerprint fingerprint_;

@@ -1,5 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -22,9 +24,27 @@ RenderSystem* RenderSystem::of(Engine& engine) {
   return live.empty() ? nullptr : live.back();
 }
 
+namespace {
+double threadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+}  // namespace
+
 void RenderSystem::render() {
+  // CPU time, not wall time: the pacer's sleep and a busy machine do not count.
+  const bool late = frameEndCpu_ >= 0 && threadCpuSeconds() - frameEndCpu_ > kHoldAfterCpuSeconds;
+  if (late && !heldLast_ && renderer_->holdFrame()) {
+    heldLast_ = true;
+    ++held_;
+    return;
+  }
+  heldLast_ = false;
   renderer_->renderFrame(Screen::width(), Screen::height());
   ++frames_;
 }
+
+void RenderSystem::endOfFrame() { frameEndCpu_ = threadCpuSeconds(); }
 
 }  // namespace engine
