@@ -33,8 +33,10 @@ double threadCpuSeconds() {
 }  // namespace
 
 void RenderSystem::render() {
-  // CPU time, not wall time: the pacer's sleep and a busy machine do not count.
-  const bool late = frameEndCpu_ >= 0 && threadCpuSeconds() - frameEndCpu_ > kHoldAfterCpuSeconds;
+  // CPU time, not wall time: the pacer's sleep and a busy machine do not count. A machine whose
+  // every frame is slow keeps drawing every frame.
+  const double spent = frameEndCpu_ >= 0 ? threadCpuSeconds() - frameEndCpu_ : 0.0;
+  const bool late = spent > std::max(kHoldAfterCpuSeconds, 3.0 * typicalFrameCpu_);
   if (late && !heldLast_ && renderer_->holdFrame()) {
     heldLast_ = true;
     ++held_;
@@ -45,6 +47,10 @@ void RenderSystem::render() {
   ++frames_;
 }
 
-void RenderSystem::endOfFrame() { frameEndCpu_ = threadCpuSeconds(); }
+void RenderSystem::endOfFrame() {
+  const double now = threadCpuSeconds();
+  if (frameEndCpu_ >= 0) typicalFrameCpu_ += (now - frameEndCpu_ - typicalFrameCpu_) * 0.05;
+  frameEndCpu_ = now;
+}
 
 }  // namespace engine

@@ -25,8 +25,9 @@ class RenderSystem final : public EngineSystem {
   Renderer& renderer() { return *renderer_; }
 
   // Draws the frame, unless the frame's work so far already took kHoldAfterCpuSeconds of the main
-  // thread (a scene's first physics step builds every collider): then the window keeps its picture
-  // one frame longer and the next frame draws. Never two frames in a row.
+  // thread and three times a usual frame's (a scene's first physics step builds every collider):
+  // then the window keeps its picture one frame longer and the next frame draws. Never two frames
+  // in a row.
   void render() override;
   void endOfFrame() override;
   std::uint64_t framesRendered() const { return frames_; }
@@ -36,7 +37,8 @@ class RenderSystem final : public EngineSystem {
  private:
   std::unique_ptr<Renderer> renderer_;
   std::uint64_t frames_ = 0, held_ = 0;
-  double frameEndCpu_ = -1;  // the main thread's CPU seconds when the last frame ended
+  double frameEndCpu_ = -1;    // the main thread's CPU seconds when the last frame ended
+  double typicalFrameCpu_ = 0;  // a running mean of a whole frame's
   bool heldLast_ = false;
   std::shared_ptr<std::vector<RenderSystem*>> live_;  // the engine's list; kept should the engine go first
 };

@@ -85,6 +85,12 @@ TEST(RenderSystem, AFrameThatRanLongIsHeldOnceAndTheNextOneDraws) {
   EXPECT_EQ(renderer.drawn, 5);
   EXPECT_EQ(rs.framesRendered(), 5u);
   EXPECT_EQ(rs.framesHeld(), 1u);
+  // A machine whose every frame is that slow soon draws every frame again.
+  busy->cpuSeconds = RenderSystem::kHoldAfterCpuSeconds * 1.2;
+  for (int i = 0; i < 20; ++i) engine.frame(1.f / 60.f);
+  const int heldBefore = renderer.held;
+  for (int i = 0; i < 10; ++i) engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.held, heldBefore);
 }
 
 TEST(NullRenderer, RunsFramesWithoutEverLoadingGl) {
