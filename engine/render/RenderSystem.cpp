@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/RenderWorldInternal.h"
@@ -37,12 +38,18 @@ void RenderSystem::render() {
   // every frame is slow keeps drawing every frame.
   const double spent = frameEndCpu_ >= 0 ? threadCpuSeconds() - frameEndCpu_ : 0.0;
   const bool late = spent > std::max(kHoldAfterCpuSeconds, 3.0 * typicalFrameCpu_);
-  if (late && !heldLast_ && renderer_->holdFrame()) {
-    heldLast_ = true;
+  // The frame that builds a scene is held too, and the one after it may be: building, the first
+  // physics step and the first picture then each have a frame of their own.
+  const bool building = SceneManager::get().activationDue();
+  const bool mayHold = heldInARow_ == 0 || (heldInARow_ == 1 && heldForLoad_);
+  if ((late || building) && mayHold && renderer_->holdFrame()) {
+    ++heldInARow_;
+    heldForLoad_ = building;
     ++held_;
     return;
   }
-  heldLast_ = false;
+  heldInARow_ = 0;
+  heldForLoad_ = false;
   renderer_->renderFrame(Screen::width(), Screen::height());
   ++frames_;
 }

@@ -93,6 +93,38 @@ TEST(RenderSystem, AFrameThatRanLongIsHeldOnceAndTheNextOneDraws) {
   EXPECT_EQ(renderer.held, heldBefore);
 }
 
+TEST(RenderSystem, TheFrameThatBuildsASceneAndTheLongOneAfterItAreHeld) {
+  Engine engine;
+  Screen::set(540, 960);
+  auto owned = std::make_unique<HoldingRenderer>();
+  HoldingRenderer& renderer = *owned;
+  RenderSystem rs(std::move(owned));
+  engine.addSystem(&rs);
+  // The level's first frame is as long as a first physics step, its second is quick.
+  SceneManager::get().addScene("Start", [](Scene&) {});
+  SceneManager::get().addScene("Level", [](Scene&) {
+    GameObject::create("Busy")->addComponent<Busy>()->cpuSeconds = RenderSystem::kHoldAfterCpuSeconds * 1.5;
+  });
+  SceneManager::get().loadScene(0);
+  for (int i = 0; i < 3; ++i) engine.frame(1.f / 60.f);
+  auto op = SceneManager::get().loadSceneAsync(1);
+  op->allowSceneActivation = false;
+  for (int i = 0; i < 60; ++i) engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.held, 0) << "waiting for activation draws every frame";
+  const int drawn = renderer.drawn;
+  op->allowSceneActivation = true;
+  engine.frame(1.f / 60.f);  // builds the level
+  EXPECT_EQ(renderer.held, 1);
+  engine.frame(1.f / 60.f);  // its first, long frame
+  EXPECT_EQ(renderer.held, 2);
+  SceneManager::get().findByName("Busy")->getComponent<Busy>()->cpuSeconds = 0;
+  engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.drawn, drawn + 1) << "the level's first picture";
+  engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.drawn, drawn + 2);
+  EXPECT_EQ(renderer.held, 2);
+}
+
 TEST(NullRenderer, RunsFramesWithoutEverLoadingGl) {
   Engine engine;
   Screen::set(540, 960);
