@@ -55,10 +55,20 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
   return async_;
 }
 
+float SceneManager::progressAfter(float unscaledDt) const {
+  const float step = asyncLoadSeconds_ > 0 ? 0.9f * unscaledDt / asyncLoadSeconds_ : 0.9f;
+  return std::min(0.9f, async_->progress_ + step);
+}
+
 void SceneManager::advanceAsync(float unscaledDt) {
   if (!async_) return;
-  float step = asyncLoadSeconds_ > 0 ? 0.9f * unscaledDt / asyncLoadSeconds_ : 0.9f;
-  async_->progress_ = std::min(0.9f, async_->progress_ + step);
+  async_->progress_ = progressAfter(unscaledDt);
+}
+
+bool SceneManager::activationDue() {
+  if (pendingLoad_ >= 0) return true;
+  if (!async_ || !async_->allowSceneActivation) return false;
+  return progressAfter(Engine::current().clock().unscaledDeltaTime) >= 0.9f;
 }
 
 void SceneManager::endOfFrame() {

@@ -87,6 +87,8 @@ class SceneManager {
   void loadScene(int buildIndex);
   std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex);
   bool isLoading() const { return pendingLoad_ >= 0 || static_cast<bool>(async_); }
+  // A load builds its scene at the end of this frame (as things stand now).
+  bool activationDue();
   // Simulated background-load time of an asynchronous load, in real seconds.
   void setAsyncLoadSeconds(float s) { asyncLoadSeconds_ = s; }
 
@@ -124,6 +126,7 @@ class SceneManager {
   friend class Engine;
   void endOfFrame();  // performs due loads
   void advanceAsync(float unscaledDt);
+  float progressAfter(float unscaledDt) const;  // of the pending asynchronous load
   void performLoad(int buildIndex);
   struct Entry {
     std::string name;

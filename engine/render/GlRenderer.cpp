@@ -512,6 +512,9 @@ void GlRenderer::ensureTargets(int width, int height) {
     return;
   separateWorld_ = separate;
   fxaa_ = fxaa;
+  ++targetSerial_;
+  stillValid_ = false;
+  destroyTarget(stillScene_);
   destroyTarget(resolve_);
   destroyTarget(world_);
   destroyTarget(worldResolve_);
@@ -801,16 +804,21 @@ bool GlRenderer::renderShadowMap(const Camera& camera, float aspect, FrameState&
     bool anyOpaque = false;
     for (auto& m : mr->sharedMaterials) anyOpaque |= m && !m->transparent;
     if (!anyOpaque && !mr->sharedMaterials.empty()) continue;
-    casters_.push_back({mr->mesh.get(), mr->mesh->version(), r->transform().localToWorldMatrix()});
+    casters_.push_back({mr->mesh.get(), mr->mesh->version(), r->transform().localToWorldMatrix(), b.center, b.radius()});
   }
   stats_.shadowCasters += static_cast<int>(casters_.size());
+  auto listed = [](const std::vector<Caster>& list, const Caster& c) {
+    return std::find(list.begin(), list.end(), c) != list.end();
+  };
+  movedCasters_.clear();
+  for (const Caster& c : casters_)
+    if (!listed(drawnCasters_, c)) movedCasters_.push_back(c);
+  for (const Caster& c : drawnCasters_)
+    if (!listed(casters_, c)) movedCasters_.push_back(c);
   const bool sameLight = shadowValid_ && fs.lightViewProjection == shadowMatrix_;
   if (sameLight && casters_ == drawnCasters_) return true;
   // Casters that stood still since the last map are drawn into the still map once; while all of
   // them stay put, each new map is a copy of it with only the others drawn over it.
-  auto listed = [](const std::vector<Caster>& list, const Caster& c) {
-    return std::find(list.begin(), list.end(), c) != list.end();
-  };
   bool stillValid = copyImage_ && !stillCasters_.empty() && fs.lightViewProjection == stillMatrix_ &&
                     std::all_of(stillCasters_.begin(), stillCasters_.end(), [&](const Caster& c) { return listed(casters_, c); });
   glViewport(0, 0, size, size);
@@ -889,6 +897,7 @@ void GlRenderer::renderFrame(int width, int height) {
   }
   skipped_ = 0;
   redraw_ = false;
+  held_ = false;
   uiTexturesChanged_ = false;
   // A scene in its own target is composed straight into the window, and the UI drawn there: the
   // frame target (and a copy of every pixel) is only paid for once a read-back asked for it.
@@ -936,7 +945,10 @@ void GlRenderer::renderFrame(int width, int height) {
     fs.shadowOn = shadowOn && cam == Camera::main();
     ViewParams view = ViewParams::fromCamera(*cam, aspect);
     view.drawDistanceScale = &RenderQuality::active().drawDistance;
+    stillView_ = settings_.stillScene && copyImage_ && cameras.size() == 1 && world.samples == 0;
+    stillTarget_ = &world;
     renderView(view, fs, sky, RendererComponent::active());
+    stillView_ = false;
   }
 
   // Overlays in screen pixels: over a scene of its own size, into a layer that the composing pass
@@ -1010,14 +1022,18 @@ void GlRenderer::renderView(const ViewParams& view, FrameState& fs, bool drawSky
   glCullFace(GL_BACK);
 
   ++viewSerial_;  // lighting uniforms go to each variant once per view
-  for (const DrawItem& item : queue_.opaque) {
+  stillItem_.assign(queue_.opaque.size(), 0);
+  const bool fromStill = stillView_ && useStillScene(view, fs, drawSkyGradient);
+  for (std::size_t i = 0; i < queue_.opaque.size(); ++i) {
+    if (stillItem_[i]) continue;
+    const DrawItem& item = queue_.opaque[i];
     if (item.mesh)
       drawMeshItem(item, fs);
     else
       drawBillboards(item, fs);
   }
 
-  if (drawSkyGradient) drawSky(view);
+  if (drawSkyGradient && !fromStill) drawSky(view);
 
   if (queue_.transparent.empty()) return;
   glEnable(GL_BLEND);
@@ -1037,6 +1053,175 @@ void GlRenderer::renderView(const ViewParams& view, FrameState& fs, bool drawSky
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+}
+
+bool GlRenderer::StillKey::operator==(const StillKey& o) const {
+  const ResolvedMaterial &a = material, &b = o.material;
+  return mesh == o.mesh && meshVersion == o.meshVersion && indexCount == o.indexCount && model == o.model &&
+         a.material == b.material && a.baseColor == b.baseColor && a.emissionColor == b.emissionColor &&
+         a.texture == b.texture && a.textureST == b.textureST && textureVersion == o.textureVersion &&
+         specular == o.specular && shininess == o.shininess && flags == o.flags;
+}
+
+bool GlRenderer::shadowTouched(const FrameState& fs, const Vec3& center, float radius,
+                               const std::vector<Caster>& changed) const {
+  // The sun's view is orthographic: a caster's shadow falls within its own outline in light space.
+  const Mat4& m = fs.lightViewProjection;
+  const float scale = glm::length(Vec3(m[0][0], m[1][0], m[2][0]));
+  const float pad = 8.f / static_cast<float>(std::max(1, shadowSize_));  // filter taps, a texel's snap
+  const Vec2 at(m * Vec4(center, 1.f));
+  for (const Caster& c : changed) {
+    const Vec2 from(m * Vec4(c.center, 1.f));
+    if (glm::length(at - from) < (radius + c.radius) * scale + pad) return true;
+  }
+  return false;
+}
+
+void GlRenderer::copyTarget(const Target& from, const Target& to) {
+  const GLenum colorKind = [](const Target& t) { return t.colorTexture ? GL_TEXTURE_2D : GL_RENDERBUFFER; }(from);
+  glCopyImageSubData(from.color, colorKind, 0, 0, 0, 0, to.color, to.colorTexture ? GL_TEXTURE_2D : GL_RENDERBUFFER, 0,
+                     0, 0, 0, from.width, from.height, 1);
+  glCopyImageSubData(from.depth, GL_RENDERBUFFER, 0, 0, 0, 0, to.depth, GL_RENDERBUFFER, 0, 0, 0, 0, from.width,
+                     from.height, 1);
+}
+
+bool GlRenderer::useStillScene(const ViewParams& view, const FrameState& fs, bool sky) {
+  // What every pixel of the still scene depends on besides its items: the view, the light, the
+  // shadow map's placement, fog, sky and the target.
+  std::vector<std::byte> env;
+  auto put = [&](const auto& v) {
+    const auto* p = reinterpret_cast<const std::byte*>(&v);
+    env.insert(env.end(), p, p + sizeof v);
+  };
+  const Target& world = *stillTarget_;
+  put(targetSerial_);
+  put(world.fbo);
+  put(RenderQuality::version());
+  put(view.view);
+  put(view.projection);
+  put(fs.viewProjection);
+  put(fs.cameraPosition);
+  put(fs.lightViewProjection);
+  put(fs.shadowCenter);
+  put(fs.shadowRadius);
+  put(std::array<bool, 3>{fs.shadowOn, fs.fogOn, sky});
+  put(fs.fogFeatures);
+  put(shadowSize_);
+  put(sun_);
+  if (sun_) {
+    put(sun_->direction());
+    put(sun_->color);
+    put(sun_->intensity);
+    put(sun_->shadows);
+    put(sun_->shadowStrength);
+    put(sun_->shadowBias);
+    put(sun_->shadowNormalBias);
+  }
+  const RenderSettings& rs = *look_;
+  put(std::array<Color, 7>{rs.ambientSkyColor, rs.ambientGroundColor, rs.fogColor, rs.skyTopColor, rs.skyHorizonColor,
+                           rs.skyBottomColor, Color(rs.ambientIntensity, rs.skyHorizonExponent, rs.sunDiscSize, 0)});
+  put(std::array<float, 3>{rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity});
+  put(rs.fogMode);
+  put(rs.fog);
+  put(settings_.softShadows);
+  const bool viewStill = env == lastEnv_;
+  lastEnv_ = env;
+
+  // Which items stood still, and whether those in the still scene are all here unchanged.
+  const std::uint64_t serial = ++stillSerial_;
+  int matched = 0, fresh = 0;
+  bool touched = false;
+  std::vector<Caster> sinceDrawn;  // casters that differ from those the still scene was lit with
+  if (fs.shadowOn) {
+    auto listed = [](const std::vector<Caster>& list, const Caster& c) {
+      return std::find(list.begin(), list.end(), c) != list.end();
+    };
+    for (const Caster& c : casters_)
+      if (!listed(stillSceneCasters_, c)) sinceDrawn.push_back(c);
+    for (const Caster& c : stillSceneCasters_)
+      if (!listed(casters_, c)) sinceDrawn.push_back(c);
+  }
+  // A receiver under a caster that moves now would be made again next frame: it stays out.
+  auto keepable = [&](StillTrack& t, const DrawItem& item) {
+    const Bounds b = item.renderer->worldBounds();
+    t.shadowed = fs.shadowOn && item.renderer->receiveShadows && !item.material.material->unlit &&
+                 shadowFeatures(fs, b) != 0u;
+    return !t.shadowed || !shadowTouched(fs, b.center, b.radius(), movedCasters_);
+  };
+  std::vector<StillTrack*> tracks(queue_.opaque.size(), nullptr);
+  for (std::size_t i = 0; i < queue_.opaque.size(); ++i) {
+    const DrawItem& item = queue_.opaque[i];
+    if (!item.mesh) continue;  // billboards move
+    const Material& m = *item.material.material;
+    StillKey key{item.mesh,
+                 item.mesh->version(),
+                 item.subMesh.indexCount,
+                 item.renderer->transform().localToWorldMatrix(),
+                 item.material,
+                 item.material.texture ? item.material.texture->version() : 0,
+                 m.specular,
+                 m.shininess,
+                 (m.unlit ? 1u : 0u) | (m.doubleSided ? 2u : 0u) | (m.receiveFog ? 4u : 0u) |
+                     (item.renderer->receiveShadows ? 8u : 0u)};
+    StillTrack& t = stillTracks_[{item.renderer, item.subMesh.firstIndex}];
+    if (t.seen == serial) continue;  // the same slot twice: drawn as it comes
+    const bool same = t.seen + 1 == serial && t.key == key;
+    t.seen = serial;
+    if (!same) {
+      t.key = key;
+      t.stillViews = 0;
+      t.cached = false;
+      continue;
+    }
+    ++t.stillViews;
+    tracks[i] = &t;
+    if (t.cached) {
+      ++matched;
+      if (t.shadowed && shadowTouched(fs, item.renderer->worldBounds().center, item.renderer->worldBounds().radius(), sinceDrawn))
+        touched = true;
+    } else if (t.stillViews >= kStillViews && keepable(t, item)) {
+      ++fresh;
+    }
+  }
+  std::erase_if(stillTracks_, [&](const auto& entry) { return entry.second.seen != serial; });
+
+  const bool valid = stillValid_ && env == stillEnv_ && matched == stillCount_ && !touched;
+  if (valid && fresh == 0) {
+    copyTarget(stillScene_, world);
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+      if (tracks[i] && tracks[i]->cached) stillItem_[i] = 1;
+    stats_.fromStillScene = stillCount_;
+    return true;
+  }
+  // Made again once the view held still for a frame and something can go in; else drawn as usual.
+  for (auto& [slot, t] : stillTracks_) t.cached = false;
+  stillValid_ = false;
+  if (!viewStill || fresh + matched == 0) return false;
+  if (stillScene_.width != world.width || stillScene_.height != world.height || !stillScene_.fbo) {
+    if (!makeTarget(stillScene_, world.width, world.height, 0, true, world.colorTexture)) {
+      destroyTarget(stillScene_);
+      return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, world.fbo);
+  }
+  stillCount_ = 0;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    StillTrack* t = tracks[i];
+    if (!t || t->stillViews < kStillViews) continue;
+    const DrawItem& item = queue_.opaque[i];
+    if (!keepable(*t, item)) continue;
+    drawMeshItem(item, fs);
+    t->cached = true;
+    stillItem_[i] = 1;
+    ++stillCount_;
+  }
+  if (stillCount_ == 0) return false;
+  if (sky) drawSky(view);
+  copyTarget(world, stillScene_);
+  stillValid_ = true;
+  stillEnv_ = std::move(env);
+  stillSceneCasters_ = fs.shadowOn ? casters_ : std::vector<Caster>{};
+  return true;
 }
 
 void GlRenderer::drawMeshItem(const DrawItem& item, const FrameState& fs) {
@@ -1259,9 +1444,17 @@ void GlRenderer::drawRecordedUi(bool upload) {
 
 // ---- read-back and thumbnails -----------------------------------------------------------------------
 
+bool GlRenderer::holdFrame() {
+  if (!frameValid_ || inOverlay_) return false;
+  drew_ = false;
+  held_ = true;
+  redraw_ = true;
+  return true;
+}
+
 bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
   if (!frameValid_ || !scene_.fbo) return false;
-  if (!frameRetained_ && !inOverlay_) {
+  if ((!frameRetained_ || held_) && !inOverlay_) {
     // The last frame went to the window only: draw it again (the same state gives the same picture)
     // into the frame target, and keep the frames there from now on.
     retainFrames_ = true;

@@ -10,6 +10,8 @@
 // around the main camera's view; then the overlays (UI) in screen pixels.
 #include <epoxy/gl.h>
 
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -40,6 +42,9 @@ class GlRenderer final : public Renderer {
     // Soft shadows (4 filtered taps) for lights that ask for them; -1: as the quality level says,
     // else one filtered tap (2×2).
     int softShadows = -1;
+    // Opaque meshes that stand still are kept, with the sky, in a picture of their own while the
+    // view holds still; each frame starts from a copy of it (see renderView).
+    bool stillScene = true;
   };
   struct Stats {
     int drawCalls = 0;
@@ -47,6 +52,7 @@ class GlRenderer final : public Renderer {
     int shadowCasters = 0;
     int visible = 0;  // renderers drawn, all cameras
     int culled = 0;
+    int fromStillScene = 0;  // opaque draws served by the still scene's copy
   };
 
   GlRenderer();
@@ -67,6 +73,7 @@ class GlRenderer final : public Renderer {
   void destroyTexture(TextureId id) override;
   void renderFrame(int width, int height) override;
   bool drewLastFrame() const override { return drew_; }
+  bool holdFrame() override;
   void drawUi(const UiDrawList& list) override;
   TextureId renderThumbnail(GameObject& root, int width, int height, const Vec3& viewDirection) override;
   bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
@@ -170,6 +177,8 @@ class GlRenderer final : public Renderer {
     const Mesh* mesh = nullptr;
     std::uint64_t meshVersion = 0;
     Mat4 model{1.f};
+    Vec3 center{0};  // world bounds, where its shadow falls (kept: the mesh may be gone later)
+    float radius = 0.f;
     bool operator==(const Caster&) const = default;
   };
   std::vector<Caster> casters_, drawnCasters_;  // this frame's shadow casters, those in the map
@@ -179,6 +188,43 @@ class GlRenderer final : public Renderer {
   GLuint stillShadowFbo_ = 0, stillShadowTexture_ = 0;
   std::vector<Caster> stillCasters_;              // those in the still map
   Mat4 stillMatrix_{1.f};
+  // The still scene: what an opaque draw depends on, to tell one that stood still.
+  struct StillKey {
+    const Mesh* mesh = nullptr;
+    std::uint64_t meshVersion = 0;
+    std::uint32_t indexCount = 0;
+    Mat4 model{1.f};
+    ResolvedMaterial material;
+    std::uint64_t textureVersion = 0;
+    float specular = 0.f, shininess = 0.f;
+    unsigned flags = 0;  // the material's switches and the renderer's receiveShadows
+    bool operator==(const StillKey& o) const;
+  };
+  struct StillTrack {
+    StillKey key;
+    std::uint64_t seen = 0;  // the view it was last drawn in
+    int stillViews = 0;      // views in a row with the same key
+    bool cached = false;     // in stillScene_
+    bool shadowed = false;   // receives the sun's shadow there
+  };
+  static constexpr int kStillViews = 10;  // views an item stands still before it is kept
+  // Whether the still scene can stand for the opaque items of this view; draws them (and the
+  // sky) into it first when it is worth making. Marks the items it holds in stillItem_.
+  bool useStillScene(const ViewParams& view, const FrameState& fs, bool sky);
+  bool shadowTouched(const FrameState& fs, const Vec3& center, float radius, const std::vector<Caster>& changed) const;
+  void copyTarget(const Target& from, const Target& to);
+  std::map<std::pair<const RendererComponent*, std::uint32_t>, StillTrack> stillTracks_;
+  std::vector<std::byte> stillEnv_, lastEnv_;  // the view and light the still scene was drawn in; last view's
+  std::vector<Caster> stillSceneCasters_;     // the shadow casters when it was drawn
+  std::vector<Caster> movedCasters_;          // casters that moved, came or went since the last map
+  std::vector<char> stillItem_;               // per opaque item of this view: served by the still scene
+  Target stillScene_;
+  bool stillValid_ = false;
+  int stillCount_ = 0;
+  std::uint64_t stillSerial_ = 0;
+  std::uint64_t targetSerial_ = 0;  // bumped whenever the frame targets are made again
+  bool stillView_ = false;          // the view being drawn may use the still scene
+  const Target* stillTarget_ = nullptr;  // and draws into this target
   GLuint boundTexture_ = 0;
   gl::Program* current_ = nullptr;
   Target scene_;    // the frame at screen size: the 3D scene (unless world_ holds it) and the UI
@@ -198,6 +244,7 @@ class GlRenderer final : public Renderer {
   bool direct_ = false;         // this frame is composed straight into the window
   bool drew_ = true;            // the last renderFrame drew (else nothing had changed)
   bool redraw_ = true;          // the next frame is drawn whatever changed
+  bool held_ = false;           // a frame was held since the last one drawn: that one is stale
   static constexpr int kMaxSkipped = 30;
   int skipped_ = 0;             // frames not drawn in a row
   FrameFingerprint fingerprint_;

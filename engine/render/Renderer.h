@@ -68,6 +68,9 @@ class Renderer {
   // False when the last renderFrame found nothing changed and drew nothing: the window keeps
   // showing the frame before (its buffers must not be swapped).
   virtual bool drewLastFrame() const { return true; }
+  // Draws nothing this frame, so that the window keeps showing the last one, when there is one to
+  // keep; the next renderFrame draws whatever changed. False (and nothing done) when it cannot.
+  virtual bool holdFrame() { return false; }
   virtual void drawUi(const UiDrawList& list) = 0;  // only valid while renderFrame raises `overlays`
 
   // Renders `root` (and its children) alone into a texture, framed to fit, seen along viewDirection.

@@ -87,11 +87,13 @@ struct FrameCost {
 };
 
 // The longest frame of each scene load, from the frame that starts it to the first frame of the
-// new scene (which uploads its meshes and textures), logged when it is over (bench/window_cpu
-// --from-startup reads the line).
+// new scene presented (which uploads its meshes and textures; the frame after the load may be held
+// while the physics builds its colliders), logged when it is over (bench/window_cpu --from-startup
+// reads the line).
 struct LoadGaps {
   bool active = false;
-  int tail = 0;
+  bool afterLoad = false;  // the load is done: waiting for the new scene's first picture
+  bool presented = false;  // and it was presented
   long frames = 0;
   double longest = 0;
 
@@ -106,13 +108,15 @@ struct LoadGaps {
     ++frames;
     longest = std::max(longest, dt);
     if (loading) {
-      tail = 2;  // the activating frame, then the new scene's first
+      afterLoad = presented = false;
       return;
     }
-    if (--tail > 0) return;
-    active = false;
+    afterLoad = true;
+    if (!presented) return;
+    active = afterLoad = presented = false;
     log::info("scene load: longest frame {:.1f} ms over {} frames", longest * 1e3, frames);
   }
+  void framePresented() { presented = presented || afterLoad; }
 };
 
 }  // namespace
@@ -169,6 +173,7 @@ void WindowFrontend::present() {
   // A frame the renderer found unchanged was not drawn: the window keeps showing the last one.
   if (RenderSystem* rs = RenderSystem::current(); rs && !rs->renderer().drewLastFrame()) return;
   impl_->window.swap();
+  impl_->loads.framePresented();
   if (impl_->cost.presented++ == 0)
     log::info("first frame: presented {:.2f} s after the process started", secondsSinceProcessStart());
 }

@@ -330,6 +330,65 @@ TEST_F(VisualTest, ShadowsOfStillAndMovingCastersStayRightWhileOneMoves) {
   EXPECT_LT(red(moved, Vec3(-4.8f, 0, 5.2f)) + 60, red(moved, open));
 }
 
+TEST_F(VisualTest, StillSceneCopyFollowsEveryChangeOfWhatItHolds) {
+  // Opaque meshes that stand still are drawn once into a picture of their own and copied under
+  // what moves: a kept item that moves, a shadow that moves over kept ground (its caster high above,
+  // out of view), or a camera move must each show at once, leaving no trace. A small lake keeps
+  // every frame a new one.
+  RenderSettings::current().fog = false;
+  Camera* cam = camera({0, 14, -14}, {0, 0, 0});
+  GameObject* sun = GameObject::create("Sun");
+  sun->transform().setEulerAngles({90, 0, 0});  // straight down
+  sun->addComponent<Light>()->shadowStrength = 1.f;
+  auto ground = Material::create("Ground", Color(0.8f, 0.8f, 0.8f));
+  auto red = Material::create("Red", Color(0.9f, 0.1f, 0.1f));
+  red->unlit = true;
+  GameObject::create("Plane")->addComponent<MeshRenderer>(Meshes::planeGrid(30, 30, 1, 1), ground);
+  GameObject* caster = GameObject::create("Caster");
+  caster->transform().setPosition({3, 25, -3});
+  caster->addComponent<MeshRenderer>(Meshes::box(Vec3(2, 0.5f, 2)), ground);
+  GameObject* marker = GameObject::create("Marker");
+  marker->transform().setPosition({-5, 0.5f, -4});
+  marker->addComponent<MeshRenderer>(Meshes::box(Vec3(1.5f, 1, 1.5f)), red);
+  GameObject* lake = GameObject::create("Lake");
+  lake->transform().setPosition({0, 0.05f, 12});
+  lake->addComponent<Water>()->size = {4, 4};
+  auto at = [&](const Frame& f, Vec3 world) {
+    Vec3 p = Camera::main()->worldToScreenPoint(world);
+    return f.at(static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  const Vec3 shadowSpot{2.2f, 0, -3.8f}, newShadowSpot{2.2f, 0, 3.2f}, open{0, 0, -6};
+  const Vec3 markerSpot{-5, 1, -4}, newMarkerSpot{-5, 1, 4};
+
+  Frame kept = run(15);
+  ASSERT_GT(renderer_->stats().fromStillScene, 0) << "the still scene is in use";
+  EXPECT_LT(at(kept, shadowSpot).r + 60, at(kept, open).r);
+  EXPECT_NEAR(at(kept, newShadowSpot).r, at(kept, open).r, 3);
+  expectNear(at(kept, markerSpot), {230, 26, 26, 255}, 3, "the kept marker");
+
+  // The caster moves over ground that was kept with its shadow.
+  caster->transform().setPosition({3, 25, 4});
+  Frame shadowMoved = run(2);
+  EXPECT_NEAR(at(shadowMoved, shadowSpot).r, at(shadowMoved, open).r, 3) << "no stale shadow";
+  EXPECT_LT(at(shadowMoved, newShadowSpot).r + 60, at(shadowMoved, open).r);
+
+  // A kept item moves after standing.
+  run(15);
+  marker->transform().setPosition({-5, 0.5f, 4});
+  Frame markerMoved = run();
+  EXPECT_GT(at(markerMoved, markerSpot).g, 150) << "the marker left: ground where it stood";
+  expectNear(at(markerMoved, newMarkerSpot), {230, 26, 26, 255}, 3, "the marker where it went");
+
+  // The camera moves: the kept picture no longer stands for the view.
+  run(15);
+  cam->transform().setPosition({2, 14, -14});
+  cam->transform().lookAt({2, 0, 0});
+  Frame turned = run();
+  EXPECT_EQ(renderer_->stats().fromStillScene, 0);
+  expectNear(at(turned, newMarkerSpot), {230, 26, 26, 255}, 3, "the marker in the new view");
+  EXPECT_LT(at(turned, newShadowSpot).r + 60, at(turned, open).r);
+}
+
 TEST_F(VisualTest, WaterSurfaceMovesWithTime) {
   RenderSettings::current().fog = false;
   camera({0, 6, -10}, {0, 0, 4});

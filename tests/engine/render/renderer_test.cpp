@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <time.h>
 
 #include "engine/core/Core.h"
 #include "engine/core/Screen.h"
@@ -22,7 +23,107 @@ bool libraryLoaded(const char* name) {
   return h != nullptr;
 }
 
+// Counts what the render system asks of it; it can always keep the last picture.
+class HoldingRenderer final : public Renderer {
+ public:
+  int drawn = 0, held = 0;
+  bool isNull() const override { return true; }
+  TextureId createTexture(int, int, TextureFormat, const std::uint8_t*, bool, bool) override { return 1; }
+  void updateTexture(TextureId, int, int, const std::uint8_t*) override {}
+  void destroyTexture(TextureId) override {}
+  void renderFrame(int, int) override { ++drawn; }
+  bool holdFrame() override {
+    ++held;
+    return true;
+  }
+  void drawUi(const UiDrawList&) override {}
+  TextureId renderThumbnail(GameObject&, int, int, const Vec3&) override { return 0; }
+  bool readPixels(std::vector<std::uint8_t>&, int&, int&) override { return false; }
+};
+
+// Spends `cpuSeconds` of this thread's CPU in each update while it is above zero.
+class Busy final : public Behaviour {
+  ENGINE_COMPONENT(Busy)
+ public:
+  double cpuSeconds = 0;
+  void update() override {
+    if (cpuSeconds <= 0) return;
+    auto now = [] {
+      timespec ts{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+      return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    };
+    const double until = now() + cpuSeconds;
+    while (now() < until) {
+    }
+  }
+};
+
 }  // namespace
+
+TEST(RenderSystem, AFrameThatRanLongIsHeldOnceAndTheNextOneDraws) {
+  Engine engine;
+  Screen::set(540, 960);
+  auto owned = std::make_unique<HoldingRenderer>();
+  HoldingRenderer& renderer = *owned;
+  RenderSystem rs(std::move(owned));
+  engine.addSystem(&rs);
+  Busy* busy = GameObject::create("Busy")->addComponent<Busy>();
+  for (int i = 0; i < 3; ++i) engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.drawn, 3);
+  EXPECT_EQ(renderer.held, 0);
+  // Two long frames in a row: the first is held, the second draws all the same.
+  busy->cpuSeconds = RenderSystem::kHoldAfterCpuSeconds * 1.5;
+  engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.drawn, 3);
+  EXPECT_EQ(renderer.held, 1);
+  engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.drawn, 4);
+  EXPECT_EQ(renderer.held, 1);
+  busy->cpuSeconds = 0;
+  engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.drawn, 5);
+  EXPECT_EQ(rs.framesRendered(), 5u);
+  EXPECT_EQ(rs.framesHeld(), 1u);
+  // A machine whose every frame is that slow soon draws every frame again.
+  busy->cpuSeconds = RenderSystem::kHoldAfterCpuSeconds * 1.2;
+  for (int i = 0; i < 20; ++i) engine.frame(1.f / 60.f);
+  const int heldBefore = renderer.held;
+  for (int i = 0; i < 10; ++i) engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.held, heldBefore);
+}
+
+TEST(RenderSystem, TheFrameThatBuildsASceneAndTheLongOneAfterItAreHeld) {
+  Engine engine;
+  Screen::set(540, 960);
+  auto owned = std::make_unique<HoldingRenderer>();
+  HoldingRenderer& renderer = *owned;
+  RenderSystem rs(std::move(owned));
+  engine.addSystem(&rs);
+  // The level's first frame is as long as a first physics step, its second is quick.
+  SceneManager::get().addScene("Start", [](Scene&) {});
+  SceneManager::get().addScene("Level", [](Scene&) {
+    GameObject::create("Busy")->addComponent<Busy>()->cpuSeconds = RenderSystem::kHoldAfterCpuSeconds * 1.5;
+  });
+  SceneManager::get().loadScene(0);
+  for (int i = 0; i < 3; ++i) engine.frame(1.f / 60.f);
+  auto op = SceneManager::get().loadSceneAsync(1);
+  op->allowSceneActivation = false;
+  for (int i = 0; i < 60; ++i) engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.held, 0) << "waiting for activation draws every frame";
+  const int drawn = renderer.drawn;
+  op->allowSceneActivation = true;
+  engine.frame(1.f / 60.f);  // builds the level
+  EXPECT_EQ(renderer.held, 1);
+  engine.frame(1.f / 60.f);  // its first, long frame
+  EXPECT_EQ(renderer.held, 2);
+  SceneManager::get().findByName("Busy")->getComponent<Busy>()->cpuSeconds = 0;
+  engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.drawn, drawn + 1) << "the level's first picture";
+  engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.drawn, drawn + 2);
+  EXPECT_EQ(renderer.held, 2);
+}
 
 TEST(NullRenderer, RunsFramesWithoutEverLoadingGl) {
   Engine engine;
