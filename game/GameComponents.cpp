@@ -55,6 +55,9 @@
 #include "game/services/AnalyticsService.h"
 #include "game/services/FirebaseAnalyticsManager.h"
 #include "game/services/GAManager.h"
+#include "game/stunts/StuntDetector.h"
+#include "game/stunts/StuntManager.h"
+#include "game/stunts/StuntTextData.h"
 
 namespace game {
 
@@ -119,6 +122,9 @@ void registerGameComponents() {
   ComponentRegistry::add<AdsManagerAdmob>();
   ComponentRegistry::add<AdVideoPanel>();
   ComponentRegistry::add<AdSpinner>();
+  ComponentRegistry::add<StuntDetector>();
+  ComponentRegistry::add<StuntManager>();
+  ComponentRegistry::add<StuntTextData>();
   // The project layers the vehicle template puts its objects on (C_Settings), and loose fragments.
   engine::Layers::setName(8, "PlayerVehicle");
   engine::Layers::setName(9, "WheelCollider");

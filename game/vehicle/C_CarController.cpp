@@ -123,6 +123,11 @@ void C_CarController::describe(engine::Fields& f) {
   f.field("wheelParticles", &C_CarController::wheelParticles);
   f.field("speedingParticles", &C_CarController::speedingParticles);
   f.field("engineRev", &C_CarController::engineRev);
+  f.observe("_boostRemaining", &C_CarController::_boostRemaining, "s");
+  f.observe("_boostTimePU", &C_CarController::_boostTimePU, "s");
+  f.computed<C_CarController>("launchBoosting", [](const C_CarController& c) { return static_cast<bool>(c._fullBoostCoroutine); });
+  f.computed<C_CarController>("lateralBoosting", [](const C_CarController& c) { return static_cast<bool>(c._lateralBoost); });
+  f.computed<C_CarController>("powerUpBoosting", [](const C_CarController& c) { return static_cast<bool>(c._boostRoutinePU); });
 }
 
 void C_CarController::awake() {
@@ -334,7 +339,7 @@ void C_CarController::TakeOff(engine::Collider& launcher) {
 
   launcher.setEnabled(false);  // once per run
   EventManager::OnJump.raise();
-  // The launch boost for carType starts here once the boosts exist.
+  StartLaunchBoost(carType);
 }
 
 void C_CarController::onCollisionEnter(const engine::Collision& collision) {

@@ -81,12 +81,34 @@ class C_CarController : public engine::Behaviour {
   static constexpr float kTakeOffFovDelay = 3.f;    // s after take-off
   static constexpr float kTakeOffFovTime = 3.f;     // s
 
-  // A boost of the given strength from the boost button.
-  void UseBoostPowerUp(float value) { (void)value; }
+  // Boosts (CarBoosts.cpp). After take-off the launch boost pushes for 1 s plus 0.2 s per slingshot
+  // level plus car level / divisor, nose lifted 25°, then the weaker lateral boost pushes for the
+  // rest of the flight; a boost pickup or the boost button adds a power-up boost. The launch and
+  // power-up boosts show an overlay and a timer bar, emit the exhaust and loop the booster sound.
+  static constexpr float kBoostLift = -25.f;         // deg of pitch (nose up) during the launch boost
+  static constexpr float kLaunchSwing = 75.f;        // deg the follow camera swings at the launch boost
+  static constexpr float kPowerUpSwing = 25.f;       // deg for a power-up boost
+  static constexpr float kSwingTime = 1.1f;          // s
+  static constexpr float kBoostKick = 5.f;           // × boostTorque: impulse of the boost button
+  static constexpr float kLateralShare = 0.75f;      // of boostTorque, for the lateral boost
+  static constexpr float kBaseStageLateral = 5.f;    // the base stage's lateral thrust is divided by this
+  engine::RoutineHandle _fullBoostCoroutine, _lateralBoost, _boostRoutinePU;
+  float _boostRemaining = 0.f;  // s of the launch boost left
+  float _boostTimePU = 0.f;     // s of the power-up boost left
+
+  // Thrust factor T and level factor L of the boosts (the registry's torque values, the car level).
+  float ThrustFactor() const;
+  static float LevelFactor(int carLevel);
+  // The launch boost at take-off, unless one runs (or ran and was stopped by a contact).
+  void StartLaunchBoost(CarType type);
+  // The boost button: a forward kick, then ApplyBoost(duration).
+  void UseBoostPowerUp(float duration);
   // Starts or lengthens the power-up boost (a boost pickup, the boost button).
-  void ApplyBoost(float duration) { (void)duration; }
+  void ApplyBoost(float duration);
   // Ends every running boost (a ground or prop contact, the flip crash).
-  void StopBoosts() {}
+  void StopBoosts();
+  // Restarts the boost timer bar: full, emptying over `time` seconds.
+  void FillBar(float time);
   // Destroys the vehicle 0.75 s later.
   void DelayedDestroy();
   // The take-off at the ramp's lip (also the trigger reaction to a C_Launcher volume).
@@ -114,6 +136,15 @@ class C_CarController : public engine::Behaviour {
   void lateSetup();
   void onJump();
   void placeWheelModel(Wheel& wheel);
+  engine::Routine boostRoutine(float duration, bool lift, float cameraAngle);
+  engine::Routine lateralBoost();
+  engine::Routine powerUpRoutine(float duration);
+  void thrustStep();
+  void stopBoostEffects();
+  void setExhaust(bool on);
+  void loopBooster();
+  void swingCamera(float angle);
+  void setLift(float pitch);
 };
 
 }  // namespace game

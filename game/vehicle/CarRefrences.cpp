@@ -15,6 +15,7 @@
 #include "game/flow/UiManager.h"
 #include "game/launch/DragAndLaunch3D.h"
 #include "game/launch/Slingshot.h"
+#include "game/stunts/StuntDetector.h"
 #include "game/vehicle/C_CarController.h"
 #include "game/vehicle/FlyHandler.h"
 #include "game/vehicle/InputManagerCar.h"
@@ -63,8 +64,8 @@ void CarRefrences::RefrenceDelay() {
         cam->lookAt = &transform();
       }
   if (registry->carFollowCam) registry->carFollowCam->player = &transform();
-  // The coin-reward track's particle and the stunt detector's vehicle are handed over here once
-  // those components take them.
+  // The coin-reward track's particle is handed over here once that track takes it.
+  StuntDetector::StuntCarReference.raise(&gameObject());
   if (UiManager* ui = registry->uiManager.get(); ui && ui->steeringWheel)
     steeringWheel = ui->steeringWheel->getComponent<engine::SteeringWheel>();
   c_CarController = getComponent<C_CarController>();
