@@ -1,5 +1,7 @@
 #include "game/stunts/StuntManager.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioClip.h"
@@ -18,6 +20,17 @@
 #include "game/stunts/StuntTextData.h"
 
 namespace game {
+
+namespace {
+// Behind the run screen's controls and read-outs, over its full-screen tints: a boost's overlay
+// must not wash the label out.
+int behindTheControls(UiManager& ui) {
+  int index = 0;
+  for (const auto* tint : {&ui.vintageScreen, &ui.vintageScreen2, &ui.waterSplash})
+    if (*tint && (*tint)->transform().parent() == &ui.transform()) index = std::max(index, (*tint)->transform().siblingIndex() + 1);
+  return index;
+}
+}  // namespace
 
 void StuntManager::describe(engine::Fields& f) {
   Behaviour::describe(f);
@@ -71,7 +84,7 @@ void StuntManager::createLabel(StuntTypes stunt) {
     label = engine::Resources::instantiate(stuntTextPrefab, &ui->transform());
 
   if (label) {
-    label->transform().setAsFirstSibling();  // behind the rest of the run screen
+    label->transform().setSiblingIndex(behindTheControls(*ui));
     if (auto* data = label->getComponent<StuntTextData>()) data->SetTextToDisplay(stunt);
     activeStunts[stunt] = label;
     animate(*label);

@@ -171,7 +171,11 @@ TEST_F(StuntsTest, RepeatsStackTheLabelsMultiplierAndEveryStuntPays80Coins) {
   EXPECT_EQ(label.multiplierText->text, "x3");
   EXPECT_EQ(label.displayedCoin->text, "+300");
   EXPECT_EQ(StuntManager::coinsCollected, 240);
-  EXPECT_EQ(ui().transform().child(0), &label.transform()) << "drawn behind the rest of the run screen";
+  // Behind the controls and read-outs, over the full-screen tints.
+  const int at = label.transform().siblingIndex();
+  EXPECT_EQ(at, ui().waterSplash->transform().siblingIndex() + 1);
+  EXPECT_LT(ui().vintageScreen->transform().siblingIndex(), at);
+  EXPECT_LT(ui().vintageScreen2->transform().siblingIndex(), at);
 
   // The label slides in from the left, rests centred, and leaves about 2.1 s after it came.
   auto* rect = label.getComponent<engine::RectTransform>();
