@@ -227,6 +227,19 @@ TEST_F(StuntsTest, AStuntBackSoonAfterItsLabelWasReplacedStacksOnItsNewLabel) {
   EXPECT_EQ(StuntManager::coinsCollected, 320);
 }
 
+TEST_F(StuntsTest, WithoutItsLabelTemplateAStuntStillPaysAndTheErrorIsLogged) {
+  load();
+  StuntManager& manager = *engine::SceneManager::get().findByName("StuntManager")->getComponent<StuntManager>();
+  manager.stuntTextPrefab = "NoSuchLabel";
+  engine::test::LogWatch log;
+  StuntDetector::StuntOccurred.raise(StuntTypes::BarrelRoll);
+  StuntDetector::StuntOccurred.raise(StuntTypes::BarrelRoll);
+  frames(1);
+  EXPECT_EQ(log.count(engine::log::Level::Error, "NoSuchLabel"), 2);
+  EXPECT_TRUE(labels().empty());
+  EXPECT_EQ(StuntManager::coinsCollected, 160);
+}
+
 TEST_F(StuntsTest, AHoopTurnsTheVehicleAFullCircleThenCountsAsAStunt) {
   struct Case {
     StuntDirection direction;
