@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiTween.h"
 #include "game/camera/CarFollowCam.h"
+#include "game/economy/CarUpgradeManager.h"
 #include "game/economy/PlayerPrefManager.h"
 #include "game/feedback/SoundManager.h"
 #include "game/flow/ReferenceManger.h"
@@ -40,8 +41,16 @@ void showOverlay(engine::Ref<engine::GameObject> UiManager::*which, bool shown) 
 float frameScale() { return engine::Time::deltaTime() * 60.f; }
 
 // The car track's stage: the base stage (State1) pushes at half strength and has a fifth of the
-// lateral thrust. Until the car track reports a stage, every vehicle is at the base stage.
-bool atBaseStage() { return true; }
+// lateral thrust. Without a car track in the registry (or before the track keeps a stage) the
+// vehicle is at the base stage.
+template <typename Track>
+bool atBaseStageOf(const Track* track) {
+  if constexpr (requires { track->carState; })
+    return !track || track->carState == CarState::State1;
+  else
+    return true;
+}
+bool atBaseStage() { return atBaseStageOf(registry() ? registry()->carUpgradeManager.get() : nullptr); }
 
 int carLevel() {
   ReferenceManger* r = registry();
