@@ -312,9 +312,16 @@ TEST_F(BoostsTest, TheLaunchBoostLastsWithTheCarLevelWithOverlayBarLiftAndThenTh
   EXPECT_GT(fill, 0.95f);
   const float speed = horizontalSpeed();
 
-  seconds(length / 2.f);
+  // Level 12: L = 7; T = 1.5 × 1; halved at the base stage. Nothing else pushes up here. Each
+  // frame's force acts over the next fixed step, so 60 frames push for 60 fixed steps' time.
+  const float perSecond = 60.f * engine::Time::fixedDeltaTime();
+  const float thrust = 7.f * 1.5f * car().boostTorque * 0.5f * perSecond;
+  const Vec3 v0 = body().velocity();
+  seconds(1.f);
+  EXPECT_NEAR(glm::length(body().velocity() - v0 - engine::Physics::gravity()), thrust / body().mass(), 0.05f * thrust / body().mass());
+  EXPECT_GT(horizontalSpeed(), speed + 3.f);
+  seconds(length / 2.f - 1.f);
   EXPECT_NEAR(ui().flyBarTimerImage->fillAmount, 0.5f, 0.05f) << "the bar empties over the boost";
-  EXPECT_GT(horizontalSpeed(), speed + 3.f) << "level 12 pushes";
   seconds(length / 2.f - 0.1f);
   EXPECT_TRUE(car()._fullBoostCoroutine) << "still boosting just before " << length << " s";
   seconds(0.2f);
@@ -325,6 +332,11 @@ TEST_F(BoostsTest, TheLaunchBoostLastsWithTheCarLevelWithOverlayBarLiftAndThenTh
   EXPECT_FLOAT_EQ(input().boostFactor, 0.f);
   EXPECT_FALSE(exhaust());
   EXPECT_FALSE(boosterLoops());
+  // The lateral boost: T × 750, a fifth of it at the base stage.
+  const float lateral = 1.5f * car().boostTorque * 0.75f / 5.f * perSecond;
+  const Vec3 v1 = body().velocity();
+  seconds(1.f);
+  EXPECT_NEAR(glm::length(body().velocity() - v1 - engine::Physics::gravity()), lateral / body().mass(), 0.05f * lateral / body().mass());
 }
 
 TEST_F(BoostsTest, CarLevelsZeroAndOneShowTheLaunchBoostButPushNothing) {
