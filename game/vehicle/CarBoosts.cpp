@@ -106,9 +106,9 @@ void C_CarController::loopBooster() {
   SoundManager* sound = SoundManager::Instance;
   engine::AudioSource* source = sound ? sound->loopEffectAudioSource.get() : nullptr;
   if (!source) return;
-  source->clip = sound->booster;
+  // On, then the booster through the sound table: its volume, and silence while sound is off.
   source->gameObject().setActive(true);
-  source->play();
+  sound->PlayAudio(Audios::Booster, 0.5f);
 }
 
 void C_CarController::stopBoostEffects() {
