@@ -53,8 +53,8 @@ TEST_F(Stunts, ALaunchedCarBoostsFlipsBoostsAgainAndTheLandingEndsItAll) {
   EXPECT_EQ(ok({{"cmd", "prefs"}})["prefs"]["boosterCount"]["value"], 0);
 
   // The first ground contact, wherever the boosts took the car.
-  ASSERT_TRUE(waitFor([&] { return get("FlyHandler", "checkGround", "CarRed") == false; }, 20.0)) << "no landing: " << get("ReferenceManger", "runState") << " " << get("Transform", "position", "CarRed") << " "
-      << get("FlyHandler", "hitByGround", "CarRed");
+  ASSERT_TRUE(waitFor([&] { return get("FlyHandler", "checkGround", "CarRed") == false; }, 20.0))
+      << "no landing; the car is at " << get("Transform", "position", "CarRed");
   ok({{"cmd", "step"}, {"frames", 2}});
   EXPECT_EQ(car("powerUpBoosting"), false);
   EXPECT_EQ(car("lateralBoosting"), false);

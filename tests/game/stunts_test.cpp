@@ -318,7 +318,8 @@ TEST_F(BoostsTest, TheLaunchBoostLastsWithTheCarLevelWithOverlayBarLiftAndThenTh
   const float thrust = 7.f * 1.5f * car().boostTorque * 0.5f * perSecond;
   const Vec3 v0 = body().velocity();
   seconds(1.f);
-  EXPECT_NEAR(glm::length(body().velocity() - v0 - engine::Physics::gravity()), thrust / body().mass(), 0.05f * thrust / body().mass());
+  const float pushed = thrust / body().mass();
+  EXPECT_NEAR(glm::length(body().velocity() - v0 - engine::Physics::gravity()), pushed, 0.05f * pushed);
   EXPECT_GT(horizontalSpeed(), speed + 3.f);
   seconds(length / 2.f - 1.f);
   EXPECT_NEAR(ui().flyBarTimerImage->fillAmount, 0.5f, 0.05f) << "the bar empties over the boost";
@@ -336,7 +337,8 @@ TEST_F(BoostsTest, TheLaunchBoostLastsWithTheCarLevelWithOverlayBarLiftAndThenTh
   const float lateral = 1.5f * car().boostTorque * 0.75f / 5.f * perSecond;
   const Vec3 v1 = body().velocity();
   seconds(1.f);
-  EXPECT_NEAR(glm::length(body().velocity() - v1 - engine::Physics::gravity()), lateral / body().mass(), 0.05f * lateral / body().mass());
+  const float drift = lateral / body().mass();
+  EXPECT_NEAR(glm::length(body().velocity() - v1 - engine::Physics::gravity()), drift, 0.05f * drift);
 }
 
 TEST_F(BoostsTest, CarLevelsZeroAndOneShowTheLaunchBoostButPushNothing) {
