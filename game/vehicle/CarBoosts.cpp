@@ -41,16 +41,11 @@ void showOverlay(engine::Ref<engine::GameObject> UiManager::*which, bool shown) 
 float frameScale() { return engine::Time::deltaTime() * 60.f; }
 
 // The car track's stage: the base stage (State1) pushes at half strength and has a fifth of the
-// lateral thrust. Without a car track in the registry (or before the track keeps a stage) the
-// vehicle is at the base stage.
-template <typename Track>
-bool atBaseStageOf(const Track* track) {
-  if constexpr (requires { track->carState; })
-    return !track || track->carState == CarState::State1;
-  else
-    return true;
+// lateral thrust. Without a car track in the registry the vehicle is at the base stage.
+bool atBaseStage() {
+  CarUpgradeManager* track = registry() ? registry()->carUpgradeManager.get() : nullptr;
+  return !track || track->carState == CarState::State1;
 }
-bool atBaseStage() { return atBaseStageOf(registry() ? registry()->carUpgradeManager.get() : nullptr); }
 
 int carLevel() {
   ReferenceManger* r = registry();

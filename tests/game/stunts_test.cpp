@@ -11,6 +11,7 @@
 #include "engine/physics/All.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Ui.h"
+#include "game/economy/CarUpgradeManager.h"
 #include "game/feedback/SoundManager.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/UiManager.h"
@@ -312,18 +313,23 @@ TEST_F(BoostsTest, TheLaunchBoostLastsWithTheCarLevelWithOverlayBarLiftAndThenTh
   EXPECT_GT(fill, 0.95f);
   const float speed = horizontalSpeed();
 
-  // Level 12: L = 7; T = 1.5 × 1; halved at the base stage. Nothing else pushes up here. Each
-  // frame's force acts over the next fixed step, so 60 frames push for 60 fixed steps' time.
+  // Level 12: L = 7; T = 1.5 × 1; halved at the car track's base stage. Nothing else pushes up
+  // here. Each frame's force acts over the next fixed step: 60 frames push for 60 steps' time.
   const float perSecond = 60.f * engine::Time::fixedDeltaTime();
-  const float thrust = 7.f * 1.5f * car().boostTorque * 0.5f * perSecond;
-  const Vec3 v0 = body().velocity();
-  seconds(1.f);
-  const float pushed = thrust / body().mass();
-  EXPECT_NEAR(glm::length(body().velocity() - v0 - engine::Physics::gravity()), pushed, 0.05f * pushed);
+  CarUpgradeManager& track = *registry().carUpgradeManager;
+  auto pushOverASecond = [&](CarState stage) {
+    track.carState = stage;
+    const Vec3 v = body().velocity();
+    seconds(1.f);
+    return glm::length(body().velocity() - v - engine::Physics::gravity()) * body().mass() / perSecond;
+  };
+  const float thrust = 7.f * 1.5f * car().boostTorque;
+  EXPECT_NEAR(pushOverASecond(CarState::State1), thrust * 0.5f, thrust * 0.025f);
+  EXPECT_NEAR(pushOverASecond(CarState::State3), thrust, thrust * 0.05f);
   EXPECT_GT(horizontalSpeed(), speed + 3.f);
-  seconds(length / 2.f - 1.f);
-  EXPECT_NEAR(ui().flyBarTimerImage->fillAmount, 0.5f, 0.05f) << "the bar empties over the boost";
-  seconds(length / 2.f - 0.1f);
+  EXPECT_NEAR(ui().flyBarTimerImage->fillAmount, 1.f - 2.f / length, 0.05f) << "the bar empties over the boost";
+  seconds(length - 2.f - 0.1f);
+  track.carState = CarState::State1;
   EXPECT_TRUE(car()._fullBoostCoroutine) << "still boosting just before " << length << " s";
   seconds(0.2f);
   EXPECT_FALSE(car()._fullBoostCoroutine);
@@ -334,11 +340,9 @@ TEST_F(BoostsTest, TheLaunchBoostLastsWithTheCarLevelWithOverlayBarLiftAndThenTh
   EXPECT_FALSE(exhaust());
   EXPECT_FALSE(boosterLoops());
   // The lateral boost: T × 750, a fifth of it at the base stage.
-  const float lateral = 1.5f * car().boostTorque * 0.75f / 5.f * perSecond;
-  const Vec3 v1 = body().velocity();
-  seconds(1.f);
-  const float drift = lateral / body().mass();
-  EXPECT_NEAR(glm::length(body().velocity() - v1 - engine::Physics::gravity()), drift, 0.05f * drift);
+  const float lateral = 1.5f * car().boostTorque * 0.75f;
+  EXPECT_NEAR(pushOverASecond(CarState::State1), lateral / 5.f, lateral * 0.01f);
+  EXPECT_NEAR(pushOverASecond(CarState::State2), lateral, lateral * 0.05f);
 }
 
 TEST_F(BoostsTest, CarLevelsZeroAndOneShowTheLaunchBoostButPushNothing) {
