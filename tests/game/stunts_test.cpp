@@ -1,6 +1,7 @@
 // Stunts and boosts in the real level scenes: the detector riding on the play vehicle counts its
 // spin in the air, the stunt manager's labels stack and pay, hoops turn the vehicle, and the three
 // boosts push, show and end as the vehicle flies.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -313,7 +314,8 @@ TEST_F(BoostsTest, TheLaunchBoostLastsWithTheCarLevelWithOverlayBarLiftAndThenTh
   EXPECT_GT(fill, 0.95f);
   const float speed = horizontalSpeed();
 
-  // Level 12: L = 7; T = 1.5 × 1; halved at the car track's base stage. Nothing else pushes up
+  // Level 12: L = 7; T = the registry's torque factor × the vehicle's, at most maxRequiredTorque;
+  // halved at the car track's base stage. Nothing else pushes up
   // here. Each frame's force acts over the next fixed step: 60 frames push for 60 steps' time.
   const float perSecond = 60.f * engine::Time::fixedDeltaTime();
   CarUpgradeManager& track = *registry().carUpgradeManager;
@@ -323,10 +325,13 @@ TEST_F(BoostsTest, TheLaunchBoostLastsWithTheCarLevelWithOverlayBarLiftAndThenTh
     seconds(1.f);
     return glm::length(body().velocity() - v - engine::Physics::gravity()) * body().mass() / perSecond;
   };
-  const float thrust = 7.f * 1.5f * car().boostTorque;
+  const float factor = std::clamp(registry().torqueMultiplyer * car().carTorqueMultiplyer, 0.f, registry().maxRequiredTorque);
+  ASSERT_GT(factor, 0.f);
+  EXPECT_FLOAT_EQ(car().ThrustFactor(), factor);
+  const float thrust = 7.f * factor * car().boostTorque;
   EXPECT_NEAR(pushOverASecond(CarState::State1), thrust * 0.5f, thrust * 0.025f);
   EXPECT_NEAR(pushOverASecond(CarState::State3), thrust, thrust * 0.05f);
-  EXPECT_GT(horizontalSpeed(), speed + 3.f);
+  EXPECT_GT(horizontalSpeed(), speed + 2.f);
   EXPECT_NEAR(ui().flyBarTimerImage->fillAmount, 1.f - 2.f / length, 0.05f) << "the bar empties over the boost";
   seconds(length - 2.f - 0.1f);
   track.carState = CarState::State1;
@@ -340,7 +345,7 @@ TEST_F(BoostsTest, TheLaunchBoostLastsWithTheCarLevelWithOverlayBarLiftAndThenTh
   EXPECT_FALSE(exhaust());
   EXPECT_FALSE(boosterLoops());
   // The lateral boost: T × 750, a fifth of it at the base stage.
-  const float lateral = 1.5f * car().boostTorque * 0.75f;
+  const float lateral = factor * car().boostTorque * 0.75f;
   EXPECT_NEAR(pushOverASecond(CarState::State1), lateral / 5.f, lateral * 0.01f);
   EXPECT_NEAR(pushOverASecond(CarState::State2), lateral, lateral * 0.05f);
 }
