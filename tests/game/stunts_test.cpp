@@ -345,6 +345,7 @@ TEST_F(BoostsTest, TheLaunchBoostLastsWithTheCarLevelWithOverlayBarLiftAndThenTh
   EXPECT_FALSE(exhaust());
   EXPECT_FALSE(boosterLoops());
   // The lateral boost: T × 750, a fifth of it at the base stage.
+  aloft();
   const float lateral = factor * car().boostTorque * 0.75f;
   EXPECT_NEAR(pushOverASecond(CarState::State1), lateral / 5.f, lateral * 0.01f);
   EXPECT_NEAR(pushOverASecond(CarState::State2), lateral, lateral * 0.05f);
