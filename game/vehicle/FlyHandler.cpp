@@ -254,6 +254,17 @@ void FlyHandler::finishTrigger() {
 }
 
 void FlyHandler::fixedUpdate() {
+  // A vehicle that flew past the level's ground falls for ever: no contact, no rest, no panel.
+  // Below the floor the run ends where it is.
+  if (carRigidbody && !isLevelCompleteLoaded && transform().position().y < kFallFloor) {
+    engine::log::warn("FlyHandler: the vehicle fell below the world ({:.0f} m); the run ends",
+                      transform().position().y);
+    if (auto* car = getComponent<C_CarController>()) car->StopBoosts();
+    carRigidbody->setIsKinematic(true);
+    endControl();
+    LevelCompletePannel();
+    return;
+  }
   // The wheels are rays, not solids: a vehicle that comes down on them touches the ground without a
   // collision, and its run would never end. Their first touch of the ground is that contact.
   if (!checkGround || !carRigidbody) return;

@@ -54,6 +54,7 @@ class FlyHandler : public engine::Behaviour {
 
   static constexpr float kShedInterval = 0.5f;  // s between two sheddings
   static constexpr float kRestSpeed = 0.9f;     // m/s below which the vehicle has come to rest
+  static constexpr float kFallFloor = -40.f;    // m: below every level's ground and water bed
   static constexpr float kFinishPanelDelay = 5.f;  // s from the finish zone to the panel
   static constexpr float kFlagWaterShift = 10.f;   // m toward −z for a flag planted in water
 

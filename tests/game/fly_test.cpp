@@ -277,6 +277,21 @@ TEST_F(FlyTest, ASolidWaterBodyHitFirstStillEndsTheRunWithoutAFlip) {
   EXPECT_EQ(log.count(Level::Info, "flight sound: CarCrash"), 0);
 }
 
+TEST_F(FlyTest, AVehicleThatFallsPastTheLevelsGroundEndsItsRunWithOnePanel) {
+  armLevel();
+  launch();
+  // Far off the side of the terrain, falling: nothing is ever touched again.
+  vehicle().transform().setPosition({900.f, -30.f, 400.f});
+  body().setVelocity(Vec3(0.f, -20.f, 0.f));
+  LogWatch log;
+  ASSERT_TRUE(until([&] { return allPanels() > 0; }, 3.f)) << "no panel for a vehicle falling for ever";
+  EXPECT_EQ(ReferenceManger::runState, RunState::Ended);
+  EXPECT_TRUE(body().isKinematic());
+  EXPECT_EQ(log.count(Level::Warn, "fell below the world"), 1);
+  seconds(1.f);
+  EXPECT_EQ(allPanels(), 1);
+}
+
 TEST_F(FlyTest, TheFinishZoneCompletesTheLevelAndOpensThePanelFiveSecondsLater) {
   struct Case {
     bool rated;
