@@ -264,7 +264,7 @@ void CarUpgradeManager::OnUpgradeButtonClick() {
     return;
   }
   if (isRaD) {
-    AdsManager::ShowRewardedAd(RewardsType::CarUpgrade, "CarUpgrade");
+    askForVideo(RewardsType::CarUpgrade, "CarUpgrade");
     isUpgrading = false;
     return;
   }

@@ -206,7 +206,7 @@ void RewardsUpgrade::OnUpgradeButtonClick() {
     return;
   }
   if (isRaD) {
-    AdsManager::ShowRewardedAd(RewardsType::RewardUpgrade, "RewardUpgrade");
+    askForVideo(RewardsType::RewardUpgrade, "RewardUpgrade");
     return;
   }
   if (upgradeReached >= maxUpgradeCount) {

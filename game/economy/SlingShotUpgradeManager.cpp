@@ -209,7 +209,7 @@ void SlingShotUpgradeManager::OnUpgradeButtonClick() {
     return;
   }
   if (isRaD) {
-    AdsManager::ShowRewardedAd(RewardsType::SlingUpgrade, "SlingShotUpgrade");
+    askForVideo(RewardsType::SlingUpgrade, "SlingShotUpgrade");
     isUpgrading = false;
     return;
   }

@@ -18,6 +18,7 @@
 #include "game/flow/UiManager.h"
 #include "game/menus/MenuServices.h"
 #include "game/menus/TutorialManager.h"
+#include "game/services/AdsManager.h"
 #include "game/services/GAManager.h"
 
 namespace game::upgrades {
@@ -174,6 +175,11 @@ void designEvent(const std::string& message) { menus::designEvent(message); }
 void errorEvent(const std::string& message) {
   engine::log::error("{}", message);
   menus::designEvent(message);
+}
+
+void askForVideo(RewardsType rewards, const std::string& placement) {
+  const UserPrefs* prefs = UserPrefs::Instance();
+  AdsManager::ShowRewardedAd(rewards, placement, {}, false, false, prefs && prefs->canShowDoublerAd);
 }
 
 void coinSink(int price, const std::string& item) {

@@ -97,6 +97,8 @@ void failure();            // failure haptic
 void notice(const std::string& message, float seconds);
 void designEvent(const std::string& message);
 void errorEvent(const std::string& message);  // "Error:" events of a failed price or refresh
+// The ad face's tap: a rewarded video for the upgrade, a double one when the remote switch allows it.
+void askForVideo(RewardsType rewards, const std::string& placement);
 // An upgrade paid in coins, for the analytics' resource flow (nothing for a free one).
 void coinSink(int price, const std::string& item);
 

@@ -183,6 +183,8 @@ TEST_F(PickupTest, ABoostIsTakenOnlyByThePlayVehicleAndShrinksAway) {
   pickup.Interact(fly());
   EXPECT_FALSE(pickup.isInteractable);
   EXPECT_TRUE(pickup._particles.at(0)->activeSelf());
+  frames(1);
+  EXPECT_NEAR(car()._boostTimePU, registry().boostDuration, 0.05f) << "the power-up boost runs for the pickup's time";
   seconds(0.3f);
   EXPECT_FLOAT_EQ(boost.transform().localScale().x, 0.f);
 }
