@@ -67,6 +67,8 @@ void SceneManager::advanceAsync(float unscaledDt) {
 
 bool SceneManager::activationDue() {
   if (pendingLoad_ >= 0) return true;
+  // The first frame of a scene built at the end of the last one runs its first physics step.
+  if (builtOnFrame_ && *builtOnFrame_ + 1 == Engine::current().clock().frameCount) return true;
   if (!async_ || !async_->allowSceneActivation) return false;
   return progressAfter(Engine::current().clock().unscaledDeltaTime) >= 0.9f;
 }
@@ -108,6 +110,7 @@ void SceneManager::performLoad(int buildIndex) {
     if (build) build(*active_);
   }
   sceneLoaded.raise(*active_);
+  builtOnFrame_ = e.clock().frameCount;
 }
 
 void SceneManager::shutdown() {
