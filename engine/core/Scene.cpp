@@ -67,6 +67,8 @@ void SceneManager::advanceAsync(float unscaledDt) {
 
 bool SceneManager::activationDue() {
   if (pendingLoad_ >= 0) return true;
+  // The first frame of a scene built at the end of the last frame runs its first physics step.
+  if (builtOnFrame_ && *builtOnFrame_ + 1 == Engine::current().clock().frameCount) return true;
   if (!async_ || !async_->allowSceneActivation) return false;
   return progressAfter(Engine::current().clock().unscaledDeltaTime) >= 0.9f;
 }
@@ -79,6 +81,7 @@ void SceneManager::endOfFrame() {
       auto op = std::move(async_);
       pendingLoad_ = -1;
       performLoad(op->buildIndex_);
+      builtOnFrame_ = c.frameCount;
       op->progress_ = 1.f;
       op->done_ = true;
       if (op->completed) op->completed();
@@ -88,6 +91,7 @@ void SceneManager::endOfFrame() {
     int idx = pendingLoad_;
     pendingLoad_ = -1;
     performLoad(idx);
+    builtOnFrame_ = c.frameCount;
   }
 }
 

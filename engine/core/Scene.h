@@ -2,6 +2,7 @@
 // Scenes, the build list and scene loading.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,7 +88,8 @@ class SceneManager {
   void loadScene(int buildIndex);
   std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex);
   bool isLoading() const { return pendingLoad_ >= 0 || static_cast<bool>(async_); }
-  // A load builds its scene at the end of this frame (as things stand now).
+  // A load builds its scene at the end of this frame (as things stand now), or this is the first
+  // frame of a scene built at the end of the last one.
   bool activationDue();
   // Simulated background-load time of an asynchronous load, in real seconds.
   void setAsyncLoadSeconds(float s) { asyncLoadSeconds_ = s; }
@@ -136,6 +138,7 @@ class SceneManager {
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
   int pendingLoad_ = -1;
+  std::optional<std::uint64_t> builtOnFrame_;  // Clock::frameCount of the last build
   bool loading_ = false;  // performLoad is running (unload callbacks, builder, awake, sceneLoaded)
   std::shared_ptr<AsyncOperation> async_;
   float asyncLoadSeconds_ = 0.5f;

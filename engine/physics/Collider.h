@@ -62,11 +62,11 @@ class Collider : public PhysicsComponent {
   virtual Vec3 centroidInShape(const Vec3& /*scale*/) const { return Vec3(0.f); }
   // Setters of dimensions call this; the world rebuilds the shape before the next step or query.
   void shapeChanged();
+  Vec3 worldScale() const;  // |lossyScale|, what the shape is built for
 
  private:
   friend class PhysicsWorld;
 
-  Vec3 worldScale() const;
   // World pose of the shape's origin.
   void shapePose(Vec3& position, Quat& rotation) const;
   btCollisionShape* ensureShape();  // builds when missing or out of date

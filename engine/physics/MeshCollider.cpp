@@ -5,14 +5,19 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BulletConvert.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
@@ -55,20 +60,77 @@ struct TriangleData {
       : vertices(std::move(v)),
         indices(std::move(i)),
         mesh(static_cast<int>(indices.size() / 3), indices.data(), 3 * static_cast<int>(sizeof(int)),
-             static_cast<int>(vertices.size() / 3), vertices.data(), 3 * static_cast<int>(sizeof(float))),
-        builder(std::make_unique<btBvhTriangleMeshShape>(&mesh, true, true)) {
-    btGenerateInternalEdgeInfo(builder.get(), &edges);
-    // The shapes built later take the bounds from here instead of sweeping every triangle again.
-    mesh.setPremadeAabb(builder->getLocalAabbMin(), builder->getLocalAabbMax());
+             static_cast<int>(vertices.size() / 3), vertices.data(), 3 * static_cast<int>(sizeof(float))) {}
+  // The tree and the edges, once: a loader's worker may be building them when a shape needs them,
+  // and then the shape waits for that build instead of starting its own.
+  TriangleData& built() {
+    std::call_once(built_, [this] {
+      builder = std::make_unique<btBvhTriangleMeshShape>(&mesh, true, true);
+      btGenerateInternalEdgeInfo(builder.get(), &edges);
+      // The shapes built later take the bounds from here instead of sweeping every triangle again.
+      mesh.setPremadeAabb(builder->getLocalAabbMin(), builder->getLocalAabbMax());
+    });
+    return *this;
   }
   std::size_t triangles() const { return indices.size() / 3; }
+
+ private:
+  std::once_flag built_;
+};
+
+// Builds triangle data ahead of the shapes that will need it, off the thread that loads the scene:
+// a level's meshes take some 50 ms to build, which would otherwise all fall on its first step.
+// The result does not depend on which thread builds it.
+class TriangleBuilders {
+ public:
+  TriangleBuilders() {
+    const unsigned n = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 3u);
+    for (unsigned k = 0; k < n; ++k) threads_.emplace_back([this] { run(); });
+  }
+  ~TriangleBuilders() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      queue_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  void push(std::shared_ptr<TriangleData> data) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(data));
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      std::shared_ptr<TriangleData> data;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        data = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      data->built();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<TriangleData>> queue_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
 };
 
 // A shape of its own (colliders tag their shapes) over shared, immutable triangle data.
 struct SharedTriangleMeshShape : public btBvhTriangleMeshShape {
   std::shared_ptr<const TriangleData> data;
   explicit SharedTriangleMeshShape(std::shared_ptr<TriangleData> d)
-      : btBvhTriangleMeshShape(&d->mesh, true, false), data(d) {
+      : btBvhTriangleMeshShape(&d->built().mesh, true, false), data(d) {
     setOptimizedBvh(d->builder->getOptimizedBvh());
     setTriangleInfoMap(&d->edges);
   }
@@ -81,18 +143,21 @@ class TriangleCache {
  public:
   static constexpr std::size_t kUnusedTriangleBudget = 400'000;
 
-  std::shared_ptr<TriangleData> get(std::vector<float> vertices, std::vector<int> indices) {
+  // The data of this mesh, made when new; `made` tells whether it was.
+  std::shared_ptr<TriangleData> get(std::vector<float> vertices, std::vector<int> indices, bool* made = nullptr) {
     const std::uint64_t key = hash(vertices, indices);
     std::lock_guard lock(mutex_);
+    if (made) *made = false;
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->key != key || it->data->vertices != vertices || it->data->indices != indices) continue;
       entries_.splice(entries_.end(), entries_, it);  // most recent last
       return entries_.back().data;
     }
     entries_.push_back({key, std::make_shared<TriangleData>(std::move(vertices), std::move(indices))});
-    std::shared_ptr<TriangleData> made = entries_.back().data;
+    std::shared_ptr<TriangleData> data = entries_.back().data;
+    if (made) *made = true;
     trim();
-    return made;
+    return data;
   }
 
  private:
@@ -141,6 +206,11 @@ TriangleCache& triangleCache() {
   return cache;
 }
 
+TriangleBuilders& triangleBuilders() {
+  static TriangleBuilders builders;
+  return builders;
+}
+
 MeshCollider::MeshResolver& meshResolver() {
   static MeshCollider::MeshResolver resolver;
   return resolver;
@@ -173,6 +243,7 @@ void MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<std::uint32_t
   indices_ = std::move(kept);
   mass_ = {};
   shapeChanged();
+  if (isActiveAndEnabled()) prepareTriangles();
 }
 
 void MeshCollider::setConvex(bool convex) {
@@ -196,6 +267,10 @@ std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const Vec3& scale) co
     hull->setMargin(0.01f);  // a hull's margin lies outside it
     return hull;
   }
+  return std::make_unique<SharedTriangleMeshShape>(triangleCache().get(scaledVertices(scale), scaledIndices()));
+}
+
+std::vector<float> MeshCollider::scaledVertices(const Vec3& scale) const {
   std::vector<float> scaled(vertices_.size() * 3);
   for (std::size_t i = 0; i < vertices_.size(); ++i) {
     Vec3 v = vertices_[i] * scale;
@@ -203,8 +278,23 @@ std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const Vec3& scale) co
     scaled[i * 3 + 1] = v.y;
     scaled[i * 3 + 2] = v.z;
   }
-  return std::make_unique<SharedTriangleMeshShape>(
-      triangleCache().get(std::move(scaled), std::vector<int>(indices_.begin(), indices_.end())));
+  return scaled;
+}
+
+std::vector<int> MeshCollider::scaledIndices() const { return std::vector<int>(indices_.begin(), indices_.end()); }
+
+void MeshCollider::onEnable() {
+  Collider::onEnable();
+  prepareTriangles();
+}
+
+void MeshCollider::prepareTriangles() const {
+  // A mesh on a dynamic body collides as its hull (the world decides at attach; this is its test).
+  if (vertices_.empty() || indices_.empty() || convex_) return;
+  if (Rigidbody* rb = attachedRigidbody(); rb && !rb->isKinematic() && !isTrigger()) return;
+  bool made = false;
+  std::shared_ptr<TriangleData> data = triangleCache().get(scaledVertices(worldScale()), scaledIndices(), &made);
+  if (made) triangleBuilders().push(std::move(data));
 }
 
 Vec3 MeshCollider::closestPointInShape(const Vec3& p, const Vec3& scale) const {

@@ -47,12 +47,17 @@ class MeshCollider final : public Collider {
   Vec3 closestPointInShape(const Vec3& p, const Vec3& scale) const override;
   float volume(const Vec3& scale) const override;
   Vec3 centroidInShape(const Vec3& scale) const override;
+  void onEnable() override;
 
  private:
   friend class PhysicsWorld;
   bool usesHull() const;  // convex, or forced to the hull on a dynamic body
   float measureVolume(const Vec3& scale) const;
   Vec3 boxCentre(const Vec3& scale) const;
+  std::vector<float> scaledVertices(const Vec3& scale) const;
+  std::vector<int> scaledIndices() const;
+  // Starts building the triangle data the first step will need, on a worker (a scene's load).
+  void prepareTriangles() const;
 
   std::string meshName_;
   std::vector<Vec3> vertices_;

@@ -125,6 +125,31 @@ TEST(RenderSystem, TheFrameThatBuildsASceneAndTheLongOneAfterItAreHeld) {
   EXPECT_EQ(renderer.held, 2);
 }
 
+// A level whose first physics step finds its colliders ready is quick in its first frame: that frame
+// is held all the same, so the first picture still gets a frame of its own.
+TEST(RenderSystem, TheQuickFirstFrameOfABuiltSceneIsHeldAndTheNextOneDraws) {
+  Engine engine;
+  Screen::set(540, 960);
+  auto owned = std::make_unique<HoldingRenderer>();
+  HoldingRenderer& renderer = *owned;
+  RenderSystem rs(std::move(owned));
+  engine.addSystem(&rs);
+  SceneManager::get().addScene("Start", [](Scene&) {});
+  SceneManager::get().addScene("Level", [](Scene&) { GameObject::create("Quick"); });
+  SceneManager::get().loadScene(0);
+  for (int i = 0; i < 3; ++i) engine.frame(1.f / 60.f);
+  SceneManager::get().loadSceneAsync(1);
+  while (!SceneManager::get().findByName("Quick")) engine.frame(1.f / 60.f);
+  const int drawn = renderer.drawn;
+  EXPECT_EQ(renderer.held, 1) << "the frame that built the level";
+  engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.held, 2) << "its first frame";
+  EXPECT_EQ(renderer.drawn, drawn);
+  for (int i = 0; i < 3; ++i) engine.frame(1.f / 60.f);
+  EXPECT_EQ(renderer.drawn, drawn + 3);
+  EXPECT_EQ(renderer.held, 2);
+}
+
 TEST(NullRenderer, RunsFramesWithoutEverLoadingGl) {
   Engine engine;
   Screen::set(540, 960);
